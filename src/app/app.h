@@ -1,0 +1,67 @@
+// Start-up, the settings file, the COM port and connection management.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace lot5 {
+
+class TForm1;
+
+struct TSettings {
+  int32_t ComPortNumber = 1;
+  int32_t SensorNumber = 1;
+  // Access code of command 16, when the settings file names one.
+  std::optional<int32_t> AccessCode;
+};
+
+inline constexpr const char* kSettingsFileName = "Установки.ini";
+inline constexpr const char* kSectionPort = "Установки COM порта";
+inline constexpr const char* kKeyPort = "№ COM порта ";
+inline constexpr const char* kSectionSensor = "Датчик";
+inline constexpr const char* kKeySensor = "№ датчика ";
+inline constexpr const char* kKeyAccessCode = "Код доступа";
+inline constexpr const char* kMsgSettingsFile = "Файл Установки.INI не удается открыть";
+inline constexpr const char* kMsgPortMissing = "Запрашиваемый номер COM порта отсутствует";
+inline constexpr const char* kMsgBadPortNumber = "Неверный номер COM порта";
+inline constexpr const char* kMsgBadSensorNumber = "Ошибка! Неправильный номер по RS485";
+
+class TApp {
+ public:
+  explicit TApp(TForm1& form) : F(form) {}
+
+  void FormCreate();
+  void SaveSettings();
+  bool CheckComPortPresent();
+  // False when the port could not be opened (the error has been shown).
+  bool OpenComPort();
+
+  // Connection management.
+  void VrMediaButton1Click();
+  void VrMediaButton2Click();
+  void VrShadowButton1Click();
+  void VrShadowButton2Click();
+  void VrShadowButton3Click();
+  void StaticText2Click();
+  // The search step run on a response time-out while the search is active.
+  void SearchStep();
+  // First parameters answer since start.
+  void FirstContact();
+  std::string SensorNumberText() const;
+
+  TSettings Settings;
+  int BaudRate = 19200;
+  std::string ProgramFolder, TablesFolder, ProtocolFolder, CalibrationFolder, SettingsPath;
+  bool PortMissing = false;
+  bool StatusLocked = false;
+
+ private:
+  void ReadSettingsFile();
+  void SendRedirectedReadParameters();
+  std::string ComposeProgramFolder() const;
+
+  TForm1& F;
+};
+
+}  // namespace lot5

@@ -1,0 +1,97 @@
+#include "app/form.h"
+
+namespace lot5 {
+
+TForm1::TForm1(TPlatform& platform)
+    : P(platform), App(*this), Link(*this), Sensor(*this) {
+  DesignLayout();
+  CollectControls(&Form1);
+  BindHandlers();
+}
+
+void TForm1::CollectControls(TControl* c) {
+  all_.push_back(c);
+  for (TControl* child : c->Children()) CollectControls(child);
+}
+
+TControl* TForm1::FindControl(const std::string& name) const {
+  for (TControl* c : all_) {
+    if (c->Name() == name) return c;
+  }
+  return nullptr;
+}
+
+void TForm1::BindHandlers() {
+  // Connection management.
+  VrMediaButton1.OnClick = [this] { App.VrMediaButton1Click(); };
+  VrMediaButton2.OnClick = [this] { App.VrMediaButton2Click(); };
+  VrShadowButton1.OnClick = [this] { App.VrShadowButton1Click(); };
+  VrShadowButton2.OnClick = [this] { App.VrShadowButton2Click(); };
+  VrShadowButton3.OnClick = [this] { App.VrShadowButton3Click(); };
+  for (TControl* c : {&StaticText2, &StaticText3, &StaticText16, &StaticText30}) {
+    c->OnClick = [this] { App.StaticText2Click(); };
+  }
+  // Operating mode: a click only marks the request; the scheduler sends it.
+  VrMediaButton4.OnClick = [this] { Link.PendingSetOutputForm = true; };
+  VrMediaButton8.OnClick = [this] { Link.PendingSetCodeRange = true; };
+  VrMediaButton9.OnClick = [this] { Link.PendingSetAveraging = true; };
+}
+
+void TForm1::FormCreate() { App.FormCreate(); }
+
+void TForm1::ApdComPort1TriggerAvail(const uint8_t* data, size_t count) {
+  if (terminated_) return;
+  Link.ApdComPort1TriggerAvail(data, count);
+}
+
+void TForm1::OnTimer(TimerId id) {
+  if (terminated_) return;
+  switch (id) {
+    case TimerId::Timer1: Link.Timer1Timer(); break;
+    case TimerId::Timer2: Link.Timer2Timer(); break;
+    case TimerId::Timer3: Link.Timer3Timer(); break;
+    case TimerId::Timer4: Link.Timer4Timer(); break;
+  }
+}
+
+void TForm1::HandleWmClose() {
+  if (terminated_) return;
+  Link.HandleWmClose();
+}
+
+void TForm1::PortFailure(const std::string& reason) {
+  if (terminated_) return;
+  P.Dialogs.ShowError(reason);
+}
+
+void TForm1::Terminate(int code) {
+  terminated_ = true;
+  P.Process.Exit(code);
+}
+
+void TForm1::ShowStatusError(const std::string& text) {
+  StaticText2.SetColor(clYellow);
+  StaticText2.SetCaption(text);
+}
+
+void TForm1::ClearStatusLine() {
+  StaticText2.SetColor(clBtnFace);
+  StaticText2.SetCaption("");
+}
+
+void TForm1::DisableSensorTabs() {
+  TabSheet2.SetEnabled(false);
+  TabSheet3.SetEnabled(false);
+  TabSheet4.SetEnabled(false);
+  VrUserLed1.SetActive(true);
+}
+
+void TForm1::EnableSensorTabs() {
+  TabSheet2.SetEnabled(true);
+  TabSheet3.SetEnabled(true);
+  TabSheet4.SetEnabled(true);
+  VrUserLed1.SetActive(false);
+  VrShadowButton3.SetEnabled(true);
+}
+
+}  // namespace lot5

@@ -1,0 +1,261 @@
+#include "controls/controls.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace lot5 {
+
+TControl::TControl(TControlKind kind, std::string name, TControl* parent)
+    : kind_(kind), name_(std::move(name)), parent_(parent) {
+  if (parent_) parent_->children_.push_back(this);
+}
+
+void TControl::Changed() {
+  if (OnChange) OnChange();
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  if (left == left_ && top == top_ && width == width_ && height == height_) return;
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  Changed();
+}
+
+#define LOT5_SETTER(Name, field)  \
+  void TControl::Name(decltype(field) v) { \
+    if (field == v) return;       \
+    field = v;                    \
+    Changed();                    \
+  }
+LOT5_SETTER(SetEnabled, enabled_)
+LOT5_SETTER(SetVisible, visible_)
+LOT5_SETTER(SetColor, color_)
+LOT5_SETTER(SetAlignment, alignment_)
+LOT5_SETTER(SetSunken, sunken_)
+LOT5_SETTER(SetTransparent, transparent_)
+#undef LOT5_SETTER
+
+void TControl::SetCaption(const std::string& v) {
+  if (caption_ == v) return;
+  caption_ = v;
+  Changed();
+}
+
+void TControl::SetHint(const std::string& v) {
+  if (hint_ == v) return;
+  hint_ = v;
+  Changed();
+}
+
+void TControl::SetFont(const TFont& f) {
+  font_ = f;
+  Changed();
+}
+
+void TControl::Click() {
+  for (const TControl* c = this; c; c = c->Parent()) {
+    if (!c->Enabled() || !c->Visible()) return;
+  }
+  if (OnClick) OnClick();
+}
+
+void TPageControl::SetActivePage(TControl* page) {
+  if (active_ == page) return;
+  active_ = page;
+  Changed();
+  if (OnPageShow && page) OnPageShow(page);
+}
+
+void TPageControl::SelectPage(TControl* page) {
+  if (page && page->Enabled()) SetActivePage(page);
+}
+
+void TSpinEdit::SetRange(int64_t min, int64_t max, int64_t increment) {
+  min_ = min;
+  max_ = max;
+  increment_ = increment;
+  Changed();
+}
+
+void TSpinEdit::SetEditorEnabled(bool v) {
+  editorEnabled_ = v;
+  Changed();
+}
+
+int64_t TSpinEdit::Limit(int64_t v) const {
+  if (max_ > min_) return std::clamp(v, min_, max_);
+  return v;
+}
+
+void TSpinEdit::SetInitialValue(int64_t v) {
+  text_ = std::to_string(v);
+  Changed();
+}
+
+int64_t TSpinEdit::Value() const {
+  // Blanks around the number are tolerated, anything else makes it no integer.
+  const auto b = text_.find_first_not_of(' ');
+  const auto e = text_.find_last_not_of(' ');
+  if (b == std::string::npos) return min_;
+  const char* first = text_.data() + b;
+  const char* last = text_.data() + e + 1;
+  if (*first == '+') ++first;
+  int64_t v = 0;
+  auto [ptr, ec] = std::from_chars(first, last, v);
+  if (ec != std::errc() || ptr != last) return min_;
+  return v;
+}
+
+void TSpinEdit::SetValue(int64_t v) {
+  const std::string t = std::to_string(Limit(v));
+  if (t == text_) return;
+  text_ = t;
+  Changed();
+}
+
+void TSpinEdit::TypeText(const std::string& text) {
+  if (!editorEnabled_ || text == text_) return;
+  text_ = text;
+  Changed();
+}
+
+void TSpinEdit::StepUp() { SetValue(Value() + increment_); }
+void TSpinEdit::StepDown() { SetValue(Value() - increment_); }
+
+void TSpinEdit::Exit() {
+  SetValue(Value());
+  if (OnExit) OnExit();
+}
+
+void TComboBox::SetItems(std::vector<std::string> items) {
+  items_ = std::move(items);
+  if (index_ >= static_cast<int>(items_.size())) index_ = -1;
+  Changed();
+}
+
+void TComboBox::SetItemIndex(int i) {
+  if (i < -1 || i >= static_cast<int>(items_.size())) i = -1;
+  if (i == index_) return;
+  index_ = i;
+  Changed();
+}
+
+void TComboBox::SetText(const std::string& t) {
+  const auto it = std::find(items_.begin(), items_.end(), t);
+  if (it != items_.end()) {
+    SetItemIndex(static_cast<int>(it - items_.begin()));
+  } else {
+    index_ = -1;
+    text_ = t;
+    Changed();
+  }
+}
+
+void TComboBox::Choose(int i) {
+  if (i < 0 || i >= static_cast<int>(items_.size())) return;
+  SetItemIndex(i);
+  if (OnSelect) OnSelect();
+}
+
+namespace {
+// Cuts UTF-8 text after `max` characters.
+std::string CutChars(const std::string& s, int max) {
+  int chars = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (chars == max) return s.substr(0, i);
+      ++chars;
+    }
+  }
+  return s;
+}
+}  // namespace
+
+void TEdit::SetText(const std::string& t) {
+  const std::string cut = CutChars(t, MaxLength);
+  if (cut == text_) return;
+  text_ = cut;
+  Changed();
+}
+
+void TEdit::Exit() {
+  if (OnExit) OnExit();
+}
+
+void TGauge::SetPosition(int64_t p) {
+  const int v = static_cast<int>(std::clamp<int64_t>(p, 0, 100));
+  if (v == position_) return;
+  position_ = v;
+  Changed();
+}
+
+void TGauge::SetVertical(bool v) {
+  vertical_ = v;
+  Changed();
+}
+
+void TGauge::SetColors(TColor low, TColor high) {
+  low_ = low;
+  high_ = high;
+  Changed();
+}
+
+void TLed::SetActive(bool v) {
+  if (v == active_) return;
+  active_ = v;
+  Changed();
+}
+
+void TStringGrid::SetSize(int colCount, int rowCount) {
+  cols_ = colCount;
+  rows_ = rowCount;
+  cells_.assign(static_cast<size_t>(cols_) * rows_, std::string());
+  colWidths_.resize(cols_, 64);
+  Changed();
+}
+
+void TStringGrid::SetColWidths(std::vector<int> w) {
+  colWidths_ = std::move(w);
+  Changed();
+}
+
+void TStringGrid::SetDefaultRowHeight(int h) {
+  rowHeight_ = h;
+  Changed();
+}
+
+const std::string& TStringGrid::Cell(int col, int row) const {
+  static const std::string empty;
+  if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return empty;
+  return cells_[static_cast<size_t>(row) * cols_ + col];
+}
+
+void TStringGrid::SetCell(int col, int row, const std::string& text) {
+  if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return;
+  std::string& c = cells_[static_cast<size_t>(row) * cols_ + col];
+  if (c == text) return;
+  c = text;
+  Changed();
+}
+
+void TStringGrid::SetRow(int r) {
+  if (r < 0 || r >= rows_ || r == row_) return;
+  row_ = r;
+  Changed();
+}
+
+void TStringGrid::SetTopRow(int r) {
+  if (r < 0 || r >= rows_ || r == topRow_) return;
+  topRow_ = r;
+  Changed();
+}
+
+void TStringGrid::ClickRow(int row) {
+  if (!Enabled()) return;
+  SetRow(row);
+  Click();
+}
+
+}  // namespace lot5

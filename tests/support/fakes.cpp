@@ -1,0 +1,125 @@
+#include "support/fakes.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "link/frames.h"
+
+namespace lot5::test {
+
+std::optional<std::string> FakeSerialPort::Open(int comNumber, const SerialLineSettings& line) {
+  ++openCount;
+  LastSettings = line;
+  if (OpenError) return OpenError;
+  open_ = true;
+  OpenedCom = comNumber;
+  OpenedAt = clock_.Now();
+  return std::nullopt;
+}
+
+void FakeSerialPort::Write(const std::vector<uint8_t>& block) {
+  if (!open_) return;
+  Sent.push_back({clock_.Now(), block});
+  if (OnWrite) OnWrite(block);
+}
+
+bool FakeDialogs::AskYesNo(const std::string& caption, const std::string& text) {
+  Questions.push_back(caption + "|" + text);
+  if (Answers.empty()) return false;
+  const bool a = Answers.front();
+  Answers.pop_front();
+  return a;
+}
+
+std::optional<std::string> FakeDialogs::ChooseFile(const std::string&, const std::string&) {
+  if (Files.empty()) return std::nullopt;
+  auto f = Files.front();
+  Files.pop_front();
+  return f;
+}
+
+TempFolder::TempFolder() {
+  static std::mt19937_64 rng(std::random_device{}());
+  for (;;) {
+    path_ = std::filesystem::temp_directory_path() /
+            ("lot5-test-" + std::to_string(rng() % 100000000000ULL));
+    if (std::filesystem::create_directory(path_)) break;
+  }
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  // Restore permissions a test may have taken away, so the folder can go.
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+Harness::Harness(std::optional<std::filesystem::path> folder) {
+  if (folder) {
+    folder_ = *folder;
+  } else {
+    temp_ = std::make_unique<TempFolder>();
+    folder_ = temp_->Path();
+  }
+  platform_ = std::make_unique<TPlatform>(
+      TPlatform{Clock, Port, Dialogs, PortList, Process, (folder_ / "lot5").string()});
+  Clock.SetTimerHandler([this](TimerId id) {
+    if (form_) form_->OnTimer(id);
+  });
+}
+
+Harness::~Harness() = default;
+
+TForm1& Harness::Start() {
+  form_ = std::make_unique<TForm1>(*platform_);
+  form_->FormCreate();
+  return *form_;
+}
+
+void Harness::Deliver(const std::vector<uint8_t>& bytes, int64_t at) {
+  Clock.Post(at < 0 ? Clock.Now() : at, [this, bytes] {
+    if (form_) form_->ApdComPort1TriggerAvail(bytes.data(), bytes.size());
+  });
+}
+
+std::vector<uint8_t> Harness::Answer(uint8_t address, uint8_t command,
+                                     const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> f{kResponseStart, address, command};
+  f.insert(f.end(), payload.begin(), payload.end());
+  f.push_back(Crc8(f.data(), f.size()));
+  return f;
+}
+
+std::vector<uint8_t> Harness::Request(uint8_t address, uint8_t command,
+                                      const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> f{kRequestStart, address, command};
+  f.insert(f.end(), payload.begin(), payload.end());
+  f.push_back(Crc8(f.data(), f.size()));
+  return f;
+}
+
+std::vector<int> Harness::SentCommands() const {
+  std::vector<int> out;
+  for (const auto& s : Port.Sent) out.push_back(s.Bytes.size() > 2 ? s.Bytes[2] : -1);
+  return out;
+}
+
+std::filesystem::path Harness::SettingsFile() const {
+  return folder_ / std::filesystem::path(u8"Установки.ini");
+}
+
+std::string ReadFileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+}  // namespace lot5::test

@@ -1,0 +1,137 @@
+// Fakes of the platform interfaces and a harness that runs TForm1 in virtual time on a
+// temporary program folder.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/form.h"
+#include "platform/platform.h"
+#include "platform/virtual_clock.h"
+
+namespace lot5::test {
+
+struct SentFrame {
+  int64_t Time;  // virtual ms when the block was written
+  std::vector<uint8_t> Bytes;
+};
+
+class FakeSerialPort : public ISerialPort {
+ public:
+  explicit FakeSerialPort(TVirtualClock& clock) : clock_(clock) {}
+  std::optional<std::string> Open(int comNumber, const SerialLineSettings& line) override;
+  void Close() override { open_ = false; ++closeCount; }
+  bool IsOpen() const override { return open_; }
+  void FlushInput() override { ++flushInputCount; }
+  void FlushOutput() override { ++flushOutputCount; }
+  void Write(const std::vector<uint8_t>& block) override;
+
+  // Behaviour: an error text makes Open fail.
+  std::optional<std::string> OpenError;
+  // Called for each written block (a scripted or simulated sensor).
+  std::function<void(const std::vector<uint8_t>&)> OnWrite;
+
+  std::vector<SentFrame> Sent;
+  int OpenedCom = 0;
+  int64_t OpenedAt = -1;
+  int openCount = 0, closeCount = 0, flushInputCount = 0, flushOutputCount = 0;
+  SerialLineSettings LastSettings;
+
+ private:
+  TVirtualClock& clock_;
+  bool open_ = false;
+};
+
+class FakeDialogs : public IDialogs {
+ public:
+  void MessageBox(const std::string& text) override { MessageBoxes.push_back(text); }
+  bool AskYesNo(const std::string& caption, const std::string& text) override;
+  void ShowError(const std::string& text) override { Errors.push_back(text); }
+  std::optional<std::string> ChooseFile(const std::string& filter,
+                                        const std::string& initialFolder) override;
+
+  std::vector<std::string> MessageBoxes, Errors, Questions;
+  std::deque<bool> Answers;  // scripted Yes/No answers; No when empty
+  std::deque<std::optional<std::string>> Files;  // scripted file choices
+};
+
+class FakePortList : public IPortList {
+ public:
+  std::optional<std::vector<PortEntry>> Ports() const override { return List; }
+  std::optional<std::vector<PortEntry>> List = std::vector<PortEntry>{{"COM1", "/dev/ttyS0"}};
+};
+
+class FakeProcess : public IProcess {
+ public:
+  explicit FakeProcess(TVirtualClock& clock) : clock_(clock) {}
+  void Exit(int code) override {
+    ExitCode = code;
+    ExitTime = clock_.Now();
+    clock_.Halt();
+  }
+  std::optional<int> ExitCode;
+  int64_t ExitTime = -1;
+
+ private:
+  TVirtualClock& clock_;
+};
+
+// A temporary folder removed at the end of the test.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// TForm1 wired to the virtual clock and fakes. The program file lives in a temporary folder
+// (or in `folder` when given).
+class Harness {
+ public:
+  explicit Harness(std::optional<std::filesystem::path> folder = std::nullopt);
+  ~Harness();
+
+  // Builds the form and runs its creation.
+  TForm1& Start();
+  TForm1& Form() { return *form_; }
+
+  // Delivers bytes from the sensor as one data-available event at time `at` (now if -1).
+  void Deliver(const std::vector<uint8_t>& bytes, int64_t at = -1);
+  // Builds an answer frame 0x3E, address, command, payload, crc.
+  static std::vector<uint8_t> Answer(uint8_t address, uint8_t command,
+                                     const std::vector<uint8_t>& payload);
+  // Builds a request frame as the program must send it.
+  static std::vector<uint8_t> Request(uint8_t address, uint8_t command,
+                                      const std::vector<uint8_t>& payload = {});
+  // Commands of all frames sent so far, in order.
+  std::vector<int> SentCommands() const;
+  std::filesystem::path ProgramFolder() const { return folder_; }
+  std::filesystem::path SettingsFile() const;
+
+  TVirtualClock Clock;
+  FakeSerialPort Port{Clock};
+  FakeDialogs Dialogs;
+  FakePortList PortList;
+  FakeProcess Process{Clock};
+
+ private:
+  std::unique_ptr<TempFolder> temp_;
+  std::filesystem::path folder_;
+  std::unique_ptr<TPlatform> platform_;
+  std::unique_ptr<TForm1> form_;
+};
+
+// Bytes of a file.
+std::string ReadFileBytes(const std::filesystem::path& p);
+void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
+
+}  // namespace lot5::test
