@@ -1,0 +1,169 @@
+// Start-up: folders, settings file, port check, opening the port and the first request.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/fakes.h"
+
+namespace lot5::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Windows-1251 bytes of the texts, as iconv -f UTF-8 -t CP1251 gives them.
+const std::string kSectionPortCp = "\xD3\xF1\xF2\xE0\xED\xEE\xE2\xEA\xE8 COM \xEF\xEE\xF0\xF2\xE0";
+const std::string kKeyPortCp = "\xB9 COM \xEF\xEE\xF0\xF2\xE0 ";
+const std::string kSectionSensorCp = "\xC4\xE0\xF2\xF7\xE8\xEA";
+const std::string kKeySensorCp = "\xB9 \xE4\xE0\xF2\xF7\xE8\xEA\xE0 ";
+
+std::string SettingsText(const std::string& port, const std::string& sensor) {
+  return "[" + kSectionPortCp + "]\r\n" + kKeyPortCp + "=" + port + "\r\n\r\n[" +
+         kSectionSensorCp + "]\r\n" + kKeySensorCp + "=" + sensor + "\r\n";
+}
+
+TEST(Startup, FirstStartCreatesFoldersAndSettingsAndSendsCommand5After110ms) {
+  Harness h;
+  TForm1& f = h.Start();
+  for (const char* folder : {"ТАБЛИЦЫ", "ПРОТОКОЛ", "КАЛИБРОВКА"}) {
+    EXPECT_TRUE(fs::is_directory(h.ProgramFolder() / fs::path(folder))) << folder;
+  }
+  EXPECT_EQ(ReadFileBytes(h.SettingsFile()), SettingsText("1", "1"));
+  EXPECT_EQ(h.Port.OpenedCom, 1);
+  EXPECT_EQ(h.Port.LastSettings.Baud, 19200);
+  EXPECT_TRUE(h.Port.LastSettings.Dtr);
+  EXPECT_FALSE(h.Port.LastSettings.Rts);
+  EXPECT_EQ(h.Port.flushInputCount, 1);
+  EXPECT_EQ(h.Port.flushOutputCount, 1);
+  ASSERT_EQ(h.Port.Sent.size(), 1u);
+  const std::vector<uint8_t> cmd5{0x31, 0x01, 0x05, 0x8E};  // CRC-8/MAXIM of 31 01 05
+  EXPECT_EQ(h.Port.Sent[0].Bytes, cmd5);
+  EXPECT_EQ(h.Port.Sent[0].Time - h.Port.OpenedAt, 110);
+  EXPECT_EQ(f.Link.LinkState, TLinkState::lsReadParameters);
+  EXPECT_EQ(h.Clock.TimerDue(TimerId::Timer2), h.Port.Sent[0].Time + 300);
+  // Port present: the sensor tabs are open before the sensor answers.
+  EXPECT_TRUE(f.TabSheet2.Enabled());
+  EXPECT_FALSE(f.VrUserLed1.Active());
+  EXPECT_EQ(f.StaticText3.Caption(), " COM1");
+  EXPECT_EQ(f.StaticText16.Caption(), " № ДУ по RS485 = 1");
+  EXPECT_EQ(f.PageControl1.ActivePage(), &f.TabSheet1);
+  EXPECT_EQ(f.Form1.Left(), 60);
+  EXPECT_EQ(f.Form1.Top(), 60);
+  EXPECT_EQ(f.Panel5.Left(), 48);
+  EXPECT_EQ(f.Panel5.Top(), 256);
+  EXPECT_EQ(f.StringGrid1.Cell(0, 0), "  N ");
+  EXPECT_EQ(f.StringGrid1.Cell(1, 0), "Объем");
+  EXPECT_EQ(f.StringGrid1.Cell(2, 0), "Code N");
+  EXPECT_EQ(f.StringGrid1.Cell(3, 0), "F");
+  EXPECT_FALSE(f.Panel3.Visible());
+  EXPECT_FALSE(f.Panel2.Visible());
+  EXPECT_TRUE(f.Panel4.Visible());
+}
+
+TEST(Startup, MissingPortSendsNothingAndDisablesSensorTabs) {
+  Harness h;
+  h.PortList.List = std::vector<PortEntry>{{"COM2", "/dev/ttyS1"}, {"com1", "/dev/x"}};
+  TForm1& f = h.Start();
+  EXPECT_TRUE(f.App.PortMissing);
+  EXPECT_EQ(h.Port.openCount, 0);
+  EXPECT_TRUE(h.Port.Sent.empty());
+  EXPECT_EQ(f.StaticText2.Caption(), "Запрашиваемый номер COM порта отсутствует");
+  EXPECT_EQ(f.StaticText2.Color(), clYellow);
+  for (TControl* t : {&f.TabSheet2, &f.TabSheet3, &f.TabSheet4}) EXPECT_FALSE(t->Enabled());
+  for (TControl* b : {&f.VrShadowButton1, &f.VrShadowButton2, &f.VrShadowButton3}) {
+    EXPECT_FALSE(b->Enabled());
+  }
+  EXPECT_TRUE(f.VrUserLed1.Active());
+  EXPECT_EQ(f.PageControl1.ActivePage(), &f.TabSheet1);
+  h.Clock.RunFor(5000);
+  EXPECT_TRUE(h.Port.Sent.empty());
+}
+
+TEST(Startup, UnreadablePortListCountsAsMissingWithoutMessage) {
+  Harness h;
+  h.PortList.List = std::nullopt;
+  TForm1& f = h.Start();
+  EXPECT_TRUE(f.App.PortMissing);
+  EXPECT_TRUE(h.Port.Sent.empty());
+  EXPECT_EQ(f.StaticText2.Caption(), "");
+}
+
+struct SettingsCase {
+  const char* name;
+  std::string file;
+  int port;
+  int sensor;
+  std::string sensorText;
+  int64_t sensorSpin;
+  uint8_t address;
+};
+
+TEST(Startup, SettingsFileCasesAndFileLeftUnchanged) {
+  const SettingsCase cases[] = {
+      {"plain", SettingsText("12", "7"), 12, 7, "7", 7, 7},
+      {"hex", SettingsText("0x0A", "0X10"), 10, 16, "16", 16, 16},
+      {"no blank before =", "[" + kSectionPortCp + "]\r\n\xB9 COM \xEF\xEE\xF0\xF2\xE0=3\r\n", 3,
+       1, "1", 1, 1},
+      {"text", SettingsText("abc", "x1"), 1, 1, "1", 1, 1},
+      {"missing keys", "[other]\r\nkey=5\r\n", 1, 1, "1", 1, 1},
+      {"empty", "", 1, 1, "1", 1, 1},
+      {"binary", std::string("\x00\xFF\x3D\x5B\x5D\x0A\x01", 7), 1, 1, "1", 1, 1},
+      {"huge", SettingsText("99999999999", "4294967296"), 1, 1, "1", 1, 1},
+      {"above 255", SettingsText("1", "300"), 1, 300, "300", 255, 300 & 0xFF},
+      {"negative", SettingsText("-3", "-1"), -3, -1, "-1", 0, 0xFF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    WriteFileBytes(folder.Path() / fs::path("Установки.ini"), c.file);
+    Harness h(folder.Path());
+    h.PortList.List = std::vector<PortEntry>{{"COM" + std::to_string(c.port), "/dev/null"}};
+    TForm1& f = h.Start();
+    EXPECT_EQ(f.App.Settings.ComPortNumber, c.port);
+    EXPECT_EQ(f.App.Settings.SensorNumber, c.sensor);
+    EXPECT_EQ(f.StaticText16.Caption(), " № ДУ по RS485 = " + c.sensorText);
+    EXPECT_EQ(f.RxSpinEdit2.Value(), c.sensorSpin);
+    EXPECT_EQ(f.StaticText3.Caption(), " COM" + std::to_string(c.port));
+    EXPECT_EQ(ReadFileBytes(folder.Path() / fs::path("Установки.ini")), c.file);
+    ASSERT_EQ(h.Port.Sent.size(), 1u);
+    EXPECT_EQ(h.Port.Sent[0].Bytes[1], c.address);
+  }
+}
+
+TEST(Startup, UnwritableProgramFolderShowsSettingsMessageAndGoesOn) {
+  // A regular file where the program folder should be: nothing can be created in it, even
+  // for root, who ignores permission bits.
+  TempFolder folder;
+  WriteFileBytes(folder.Path() / "blocked", "not a folder");
+  Harness h(folder.Path() / "blocked");
+  TForm1& f = h.Start();
+  ASSERT_EQ(h.Dialogs.MessageBoxes.size(), 1u);
+  EXPECT_EQ(h.Dialogs.MessageBoxes[0], "Файл Установки.INI не удается открыть");
+  EXPECT_EQ(f.App.Settings.ComPortNumber, 1);
+  EXPECT_EQ(h.Port.Sent.size(), 1u);
+}
+
+TEST(Startup, PortThatCannotBeOpenedIsReportedAndNothingIsSent) {
+  Harness h;
+  h.Port.OpenError = "Порт занят другой программой";
+  TForm1& f = h.Start();
+  ASSERT_EQ(h.Dialogs.Errors.size(), 1u);
+  EXPECT_EQ(h.Dialogs.Errors[0], "Порт занят другой программой");
+  EXPECT_TRUE(h.Port.Sent.empty());
+  EXPECT_EQ(f.Link.LinkState, TLinkState::lsIdle);
+}
+
+TEST(Startup, AccessCodeSettingIsUsedAndKeptWhenTheFileIsRewritten) {
+  TempFolder folder;
+  const std::string file = SettingsText("1", "1") +
+                           "\xCA\xEE\xE4 \xE4\xEE\xF1\xF2\xF3\xEF\xE0=0x3C\r\n";  // Код доступа
+  WriteFileBytes(folder.Path() / fs::path("Установки.ini"), file);
+  Harness h(folder.Path());
+  TForm1& f = h.Start();
+  EXPECT_EQ(f.Link.AccessCode, 0x3C);
+  f.App.SaveSettings();
+  const std::string saved = ReadFileBytes(folder.Path() / fs::path("Установки.ini"));
+  EXPECT_NE(saved.find("\xCA\xEE\xE4 \xE4\xEE\xF1\xF2\xF3\xEF\xE0=60\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lot5::test
