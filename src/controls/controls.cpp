@@ -143,14 +143,9 @@ void TComboBox::SetItemIndex(int i) {
 }
 
 void TComboBox::SetText(const std::string& t) {
+  // Restricted to the items: other text is not taken, so the index never becomes -1 by typing.
   const auto it = std::find(items_.begin(), items_.end(), t);
-  if (it != items_.end()) {
-    SetItemIndex(static_cast<int>(it - items_.begin()));
-  } else {
-    index_ = -1;
-    text_ = t;
-    Changed();
-  }
+  if (it != items_.end()) SetItemIndex(static_cast<int>(it - items_.begin()));
 }
 
 void TComboBox::Choose(int i) {

@@ -176,8 +176,8 @@ class TComboBox : public TControl {
   const std::vector<std::string>& Items() const { return items_; }
   int ItemIndex() const { return index_; }
   void SetItemIndex(int i);  // -1 clears the selection
-  std::string Text() const { return index_ >= 0 ? items_[index_] : text_; }
-  void SetText(const std::string& t);  // selects the matching item
+  std::string Text() const { return index_ >= 0 ? items_[index_] : std::string(); }
+  void SetText(const std::string& t);  // selects the matching item; other text is refused
   // The operator picked an item.
   void Choose(int i);
   std::function<void()> OnSelect;
@@ -185,7 +185,6 @@ class TComboBox : public TControl {
  private:
   std::vector<std::string> items_;
   int index_ = -1;
-  std::string text_;
 };
 
 // Single-line edit of at most MaxLength characters (counted as characters, not bytes).

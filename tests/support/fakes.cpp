@@ -80,7 +80,8 @@ TForm1& Harness::Start() {
 
 void Harness::Deliver(const std::vector<uint8_t>& bytes, int64_t at) {
   Clock.Post(at < 0 ? Clock.Now() : at, [this, bytes] {
-    if (form_) form_->ApdComPort1TriggerAvail(bytes.data(), bytes.size());
+    // A closed port delivers nothing.
+    if (form_ && Port.IsOpen()) form_->ApdComPort1TriggerAvail(bytes.data(), bytes.size());
   });
 }
 

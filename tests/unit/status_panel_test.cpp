@@ -1,0 +1,180 @@
+// Decoding the parameters answer and readings onto the panel and the gauges.
+#include <gtest/gtest.h>
+
+#include "support/fakes.h"
+#include "support/scripted_sensor.h"
+
+namespace lot5::test {
+namespace {
+
+class PanelTest : public ::testing::Test {
+ protected:
+  Harness h;
+  TForm1* f = nullptr;
+  void SetUp() override {
+    f = &h.Start();
+    h.Clock.RunFor(20);
+  }
+  void Feed(const std::vector<uint8_t>& frame) { f->ApdComPort1TriggerAvail(frame.data(), frame.size()); }
+  void Params(const SensorParams& p) { Feed(Harness::Answer(1, 5, p.Payload())); }
+  void Reading(uint16_t level, uint16_t freq, int8_t t = 20) {
+    Feed(Harness::Answer(1, 7, ReadingPayload(t, level, freq)));
+  }
+};
+
+TEST_F(PanelTest, IdentityLimitsTemperatureAndFrequencies) {
+  SensorParams p;
+  p.Id1 = 5;
+  p.Id2 = 12;
+  p.Id3 = 345;
+  p.FMin = 1234;
+  p.FMax = 32100;
+  p.Temperature = static_cast<int8_t>(0xF6);
+  p.FEmpty = 21000;
+  p.FFull = 4321;
+  Params(p);
+  EXPECT_EQ(f->StaticText12.Caption(), "05");
+  EXPECT_EQ(f->StaticText13.Caption(), "12");
+  EXPECT_EQ(f->StaticText14.Caption(), "00345");
+  EXPECT_EQ(f->StaticText19.Caption(), "1234");
+  EXPECT_EQ(f->StaticText20.Caption(), "32100");
+  EXPECT_EQ(f->StaticText25.Caption(), "-10");
+  EXPECT_EQ(f->StaticText28.Caption(), "21000");
+  EXPECT_EQ(f->StaticText27.Caption(), "4321");
+  EXPECT_EQ(f->Sensor.FMin, 1234);
+  EXPECT_EQ(f->Sensor.FMax, 32100);
+}
+
+TEST_F(PanelTest, ModeFlags) {
+  struct Case {
+    uint8_t flags;
+    const char *uout, *averaging, *range, *label13, *label14;
+  };
+  const Case cases[] = {
+      {0x0B, "OFF", "25", "4096", "2000", "4000"},
+      {0x0C, "ON", "12", "ERROR", "2000", "4000"},  // labels kept from the answer before
+      {0x04, "ON", "12", "2048", "1000", "2000"},
+      {0x01, "OFF", "12", "1024", "500", "1000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.flags));
+    SensorParams p;
+    p.ModeFlags = c.flags;
+    Params(p);
+    EXPECT_EQ(f->StaticText17.Caption(), c.uout);
+    EXPECT_EQ(f->StaticText26.Caption(), c.averaging);
+    EXPECT_EQ(f->StaticText18.Caption(), c.range);
+    EXPECT_EQ(f->Label13.Caption(), c.label13);
+    EXPECT_EQ(f->Label14.Caption(), c.label14);
+  }
+}
+
+TEST_F(PanelTest, OutputFormSwitchOnlyWhenTheBitChanges) {
+  f->ComboBox3.SetItemIndex(1);
+  f->Panel2.SetVisible(true);
+  f->Panel4.SetVisible(false);
+  SensorParams p;
+  p.FormAndVersion = 0x2B;  // Litre, version 21
+  Params(p);
+  EXPECT_EQ(f->Sensor.Version, 21);
+  EXPECT_EQ(f->StaticText15.Caption(), "Litre");
+  EXPECT_EQ(f->ComboBox3.ItemIndex(), 0);
+  EXPECT_FALSE(f->ComboBox3.Enabled());
+  EXPECT_TRUE(f->Panel4.Visible());
+  EXPECT_FALSE(f->Panel2.Visible());
+  EXPECT_EQ(f->StaticText30.Caption(), " Версия ДУ = 2.1");
+  // Same bit again: none of these controls is touched.
+  f->ComboBox3.SetEnabled(true);
+  f->StaticText15.SetCaption("x");
+  Params(p);
+  EXPECT_TRUE(f->ComboBox3.Enabled());
+  EXPECT_EQ(f->StaticText15.Caption(), "x");
+  // Back to Code.
+  p.FormAndVersion = 0x2A;
+  Params(p);
+  EXPECT_EQ(f->StaticText15.Caption(), "Code");
+  EXPECT_TRUE(f->ComboBox3.Enabled());
+}
+
+TEST_F(PanelTest, ReadingLimitAndActivityBar) {
+  Reading(16383, 20000, -5);
+  EXPECT_EQ(f->StaticText22.Caption(), "16383");
+  EXPECT_EQ(f->StaticText6.Caption(), "16383");
+  EXPECT_EQ(f->StaticText21.Caption(), "20000");
+  EXPECT_EQ(f->StaticText1.Caption(), "20000");
+  EXPECT_EQ(f->StaticText25.Caption(), "-5");
+  EXPECT_EQ(f->VrGauge1.Position(), 5);
+  Reading(16384, 10000, 30);
+  EXPECT_EQ(f->StaticText22.Caption(), "16383");
+  EXPECT_EQ(f->StaticText21.Caption(), "20000");
+  EXPECT_EQ(f->StaticText25.Caption(), "-5");
+  EXPECT_EQ(f->VrGauge1.Position(), 5);
+  for (int i = 0; i < 19; ++i) Reading(1, 20000);
+  EXPECT_EQ(f->VrGauge1.Position(), 100);
+  Reading(1, 20000);
+  EXPECT_EQ(f->VrGauge1.Position(), 0);
+}
+
+TEST_F(PanelTest, FrequencyScalePositions) {
+  const std::pair<uint16_t, int> cases[] = {
+      {1000, 100}, {10000, 74}, {18000, 50}, {30000, 15}, {35000, 0}, {40000, 0}, {0, 100}};
+  for (auto [freq, pos] : cases) {
+    SCOPED_TRACE(freq);
+    f->VrGauge2.SetPosition(55);
+    Reading(100, freq);
+    EXPECT_EQ(f->VrGauge2.Position(), pos);
+  }
+  Reading(100, 40000);
+  EXPECT_EQ(f->Sensor.GaugeFrequency, 35000);
+  EXPECT_EQ(f->Sensor.Frequency, 40000);
+  EXPECT_EQ(f->StaticText21.Caption(), "40000");
+}
+
+TEST_F(PanelTest, CodeScalePositions) {
+  struct Case {
+    uint8_t flags;
+    uint16_t level;
+    int pos;
+  };
+  const Case cases[] = {{0x00, 1022, 99}, {0x00, 1023, 100}, {0x04, 2045, 99},
+                        {0x04, 2046, 100}, {0x08, 2048, 50},  {0x00, 5000, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    SensorParams p;
+    p.ModeFlags = c.flags;
+    Params(p);  // Code output
+    f->ComboBox3.Choose(1);
+    Reading(c.level, 40000);
+    EXPECT_EQ(f->VrGauge2.Position(), c.pos);
+    EXPECT_EQ(f->Sensor.GaugeFrequency, 40000);  // not lowered on the code scale
+  }
+  // Code range 3 freezes the code-scale gauge.
+  SensorParams p;
+  p.ModeFlags = 0x0C;
+  Params(p);
+  f->VrGauge2.SetPosition(42);
+  Reading(10, 40000);
+  EXPECT_EQ(f->VrGauge2.Position(), 42);
+}
+
+TEST_F(PanelTest, WriteVerifyComparesTheSensorsFrequenciesOnce) {
+  f->Calibration.F1 = 20000;
+  f->Calibration.F2 = 5000;
+  SensorParams p;
+  p.FEmpty = 20000;
+  p.FFull = 5001;
+  Params(p);  // no check pending
+  EXPECT_EQ(f->StaticText2.Caption(), "");
+  f->Sensor.WriteVerifyPending = true;
+  Params(p);
+  EXPECT_EQ(f->StaticText2.Caption(), "Запись калибровки ошибка");
+  EXPECT_FALSE(f->Sensor.WriteVerifyPending);
+  f->ClearStatusLine();
+  f->Sensor.WriteVerifyPending = true;
+  p.FFull = 5000;
+  Params(p);
+  EXPECT_EQ(f->StaticText2.Caption(), "");
+}
+
+}  // namespace
+}  // namespace lot5::test
