@@ -1,0 +1,370 @@
+// lot5-sim: a simulated level sensor on a pseudo-terminal, for end-to-end tests, the demo and
+// a fitter's practice. Commands on standard input change the tank, the sensor and the faults.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "pty_host.h"
+#include "sensor_sim.h"
+
+namespace fs = std::filesystem;
+using namespace lot5::sim;
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int sig) {
+  const int saved = errno;
+  const char c = static_cast<char>(sig);
+  [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
+  errno = saved;
+}
+
+const char* kUsage = R"(Usage: lot5-sim [options]
+A simulated level sensor on a pseudo-terminal. Prints the terminal's device path on the first
+line, then reads commands on standard input (type "help").
+
+Port:
+  --link PATH            make PATH a symbolic link to the terminal (removed at exit)
+  --program-folder DIR   link DIR/ports/COMn; n from --com, else from DIR's settings file
+  --com N                the port number n
+  --run PROGRAM [ARG...] start PROGRAM once the port is ready; end when it ends
+Sensor:
+  --address N            RS-485 number (default 1)
+  --version V            version, 0..127 (default 0; 21 reads 2.1)
+  --poll-mode M          poll mode at power-on (default 1)
+  --ids A,B,C            identity numbers (default 5,12,345)
+  --f-limits MIN,MAX     frequency limits (default 1200,32767)
+  --calibration E,F      stored empty and full frequencies (default 28000,8000)
+  --range I              code range 0 1024, 1 2048, 2 4096 (default 2)
+  --form I               output form 0 code, 1 litres (default 0)
+  --temperature T        degrees (default 20)
+  --period MS            reading stream period (default 100)
+  --latency MS           answer latency (default 1.5)
+Tank:
+  --tank SHAPE           box:L,W,H  hcyl:D,L  vcyl:D,H in mm (default box:1000,500,1000)
+  --probe LEN[,OFFSET]   working length of the sensor and its height above the bottom, mm
+  --frequencies DRY,WET  raw frequency with the probe dry and fully covered (28000,8000)
+  --volume L             litres in the tank at start (default 0)
+  --noise HZ             deterministic noise on the frequency (default 0)
+Other:
+  --trace                print every request and answer
+  --help                 this text
+)";
+
+// UTF-8 text to Windows-1251, for the Cyrillic names in the settings file.
+std::string ToCp1251(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    unsigned cp;
+    if (c < 0x80) {
+      cp = c;
+      i += 1;
+    } else if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
+      cp = ((c & 0x1Fu) << 6) | (utf8[i + 1] & 0x3Fu);
+      i += 2;
+    } else if ((c & 0xF0) == 0xE0 && i + 2 < utf8.size()) {
+      cp = ((c & 0x0Fu) << 12) | ((utf8[i + 1] & 0x3Fu) << 6) | (utf8[i + 2] & 0x3Fu);
+      i += 3;
+    } else {
+      out += '?';
+      i += 1;
+      continue;
+    }
+    if (cp < 0x80) out += static_cast<char>(cp);
+    else if (cp >= 0x410 && cp <= 0x44F) out += static_cast<char>(0xC0 + (cp - 0x410));
+    else if (cp == 0x401) out += static_cast<char>(0xA8);
+    else if (cp == 0x451) out += static_cast<char>(0xB8);
+    else if (cp == 0x2116) out += static_cast<char>(0xB9);
+    else out += '?';
+  }
+  return out;
+}
+
+std::string Trim(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+// The COM port number the program will use: its settings file, 1 when missing or unreadable.
+int ComNumberFromSettings(const fs::path& folder) {
+  std::ifstream in(folder / fs::path(u8"Установки.ini"), std::ios::binary);
+  if (!in) return 1;
+  const std::string section = ToCp1251("Установки COM порта");
+  const std::string key = Trim(ToCp1251("№ COM порта "));
+  bool inSection = false;
+  for (std::string line; std::getline(in, line);) {
+    line = Trim(line);
+    if (!line.empty() && line[0] == '[') {
+      inSection = line == "[" + section + "]";
+      continue;
+    }
+    const auto eq = line.find('=');
+    if (!inSection || eq == std::string::npos || Trim(line.substr(0, eq)) != key) continue;
+    const std::string v = Trim(line.substr(eq + 1));
+    char* end = nullptr;
+    const long n = std::strtol(v.c_str(), &end, v.rfind("0x", 0) == 0 || v.rfind("0X", 0) == 0 ? 16 : 10);
+    return (end && *end == '\0' && !v.empty() && n >= 1 && n <= 65535) ? static_cast<int>(n) : 1;
+  }
+  return 1;
+}
+
+bool ParsePair(const std::string& s, double& a, double& b) {
+  char comma = 0;
+  std::istringstream in(s);
+  return static_cast<bool>(in >> a >> comma >> b) && comma == ',' && in.eof();
+}
+
+// Links `link` to the terminal; refuses to replace a link to a real device or a file.
+std::optional<std::string> MakeLink(const fs::path& link, const std::string& target) {
+  std::error_code ec;
+  fs::create_directories(link.parent_path(), ec);
+  if (fs::is_symlink(fs::symlink_status(link, ec))) {
+    const std::string old = fs::read_symlink(link, ec).string();
+    if (old.rfind("/dev/pts/", 0) != 0 && fs::exists(link, ec)) {
+      return link.string() + " already links to " + old + "; not replaced";
+    }
+  } else if (fs::exists(fs::symlink_status(link, ec))) {
+    return link.string() + " exists and is not a link; not replaced";
+  }
+  // Made under another name and renamed, so a watcher never sees a half-made link.
+  const fs::path temp = link.string() + ".tmp" + std::to_string(::getpid());
+  fs::remove(temp, ec);
+  fs::create_symlink(target, temp, ec);
+  if (ec) return "cannot create " + temp.string() + ": " + ec.message();
+  fs::rename(temp, link, ec);
+  if (ec) return "cannot create " + link.string() + ": " + ec.message();
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<fs::path> linkPath, programFolder;
+  std::optional<int> com;
+  std::vector<std::string> runArgs;
+  bool trace = false;
+
+  TPty pty;
+  TRealTimeHost host(pty);
+  TSensorSimulator sim(host);
+
+  auto fail = [](const std::string& text) {
+    std::cerr << "lot5-sim: " << text << "\n";
+    return 2;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string(argv[++i]);
+    };
+    auto intValue = [&](long lo, long hi) -> std::optional<long> {
+      auto v = value();
+      if (!v) return std::nullopt;
+      char* end = nullptr;
+      const long n = std::strtol(v->c_str(), &end, 0);
+      if (!end || *end || n < lo || n > hi) return std::nullopt;
+      return n;
+    };
+    auto numValue = [&]() -> std::optional<double> {
+      auto v = value();
+      if (!v) return std::nullopt;
+      char* end = nullptr;
+      const double x = std::strtod(v->c_str(), &end);
+      if (!end || *end) return std::nullopt;
+      return x;
+    };
+    std::optional<long> n;
+    std::optional<double> x;
+    std::optional<std::string> s;
+    double p, q;
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else if (a == "--link" && (s = value())) {
+      linkPath = *s;
+    } else if (a == "--program-folder" && (s = value())) {
+      programFolder = *s;
+    } else if (a == "--com" && (n = intValue(1, 65535))) {
+      com = static_cast<int>(*n);
+    } else if (a == "--run" && i + 1 < argc) {
+      runArgs.assign(argv + i + 1, argv + argc);
+      break;
+    } else if (a == "--address" && (n = intValue(0, 255))) {
+      sim.State.Address = static_cast<uint8_t>(*n);
+    } else if (a == "--version" && (n = intValue(0, 127))) {
+      sim.State.Version = static_cast<uint8_t>(*n);
+    } else if (a == "--poll-mode" && (n = intValue(0, 255))) {
+      sim.State.PollMode = static_cast<uint8_t>(*n);
+    } else if (a == "--ids" && (s = value())) {
+      unsigned i1, i2, i3;
+      char c1, c2;
+      std::istringstream in(*s);
+      if (!(in >> i1 >> c1 >> i2 >> c2 >> i3) || c1 != ',' || c2 != ',' || i1 > 255 || i2 > 255 ||
+          i3 > 65535) {
+        return fail("bad --ids " + *s);
+      }
+      sim.State.Id1 = static_cast<uint8_t>(i1);
+      sim.State.Id2 = static_cast<uint8_t>(i2);
+      sim.State.Id3 = static_cast<uint16_t>(i3);
+    } else if (a == "--f-limits" && (s = value()) && ParsePair(*s, p, q)) {
+      sim.State.FMin = static_cast<uint16_t>(p);
+      sim.State.FMax = static_cast<uint16_t>(q);
+    } else if (a == "--calibration" && (s = value()) && ParsePair(*s, p, q)) {
+      sim.State.FEmpty = static_cast<uint16_t>(p);
+      sim.State.FFull = static_cast<uint16_t>(q);
+    } else if (a == "--range" && (n = intValue(0, 3))) {
+      sim.State.CodeRange = static_cast<uint8_t>(*n);
+    } else if (a == "--form" && (n = intValue(0, 1))) {
+      sim.State.OutputForm = static_cast<uint8_t>(*n);
+    } else if (a == "--temperature" && (n = intValue(-128, 127))) {
+      sim.State.Temperature = static_cast<int8_t>(*n);
+    } else if (a == "--period" && (x = numValue()) && *x >= 1) {
+      sim.Timing.StreamPeriodUs = static_cast<int64_t>(*x * 1000);
+    } else if (a == "--latency" && (x = numValue()) && *x >= 0) {
+      sim.Timing.AnswerLatencyUs = static_cast<int64_t>(*x * 1000);
+    } else if (a == "--tank" && (s = value()) && ParseTankShape(*s, sim.Tank)) {
+    } else if (a == "--probe" && (s = value())) {
+      if (ParsePair(*s, p, q)) {
+        sim.Tank.SensorLengthMm = p;
+        sim.Tank.SensorOffsetMm = q;
+      } else {
+        char* end = nullptr;
+        p = std::strtod(s->c_str(), &end);
+        if (!end || *end || p <= 0) return fail("bad --probe " + *s);
+        sim.Tank.SensorLengthMm = p;
+      }
+    } else if (a == "--frequencies" && (s = value()) && ParsePair(*s, p, q)) {
+      sim.Tank.FDry = p;
+      sim.Tank.FWet = q;
+    } else if (a == "--volume" && (x = numValue())) {
+      sim.Tank.SetVolume(*x);
+    } else if (a == "--noise" && (x = numValue()) && *x >= 0) {
+      sim.Tank.NoiseHz = *x;
+    } else if (a == "--trace") {
+      trace = true;
+    } else {
+      return fail("bad argument " + a + " (see --help)");
+    }
+  }
+  if (programFolder && !linkPath) {
+    const int n = com ? *com : ComNumberFromSettings(*programFolder);
+    linkPath = *programFolder / "ports" / ("COM" + std::to_string(n));
+  }
+
+  if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return fail("pipe failed");
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGCHLD}) sigaction(sig, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  if (auto err = pty.Open()) return fail(*err);
+  fcntl(pty.MasterFd(), F_SETFD, FD_CLOEXEC);
+  std::cout << pty.SlavePath() << std::endl;
+  if (linkPath) {
+    if (auto err = MakeLink(*linkPath, pty.SlavePath())) return fail(*err);
+    std::cout << "port " << linkPath->string() << " -> " << pty.SlavePath() << std::endl;
+  }
+  auto removeLink = [&] {
+    std::error_code ec;
+    if (linkPath && fs::read_symlink(*linkPath, ec).string() == pty.SlavePath()) {
+      fs::remove(*linkPath, ec);
+    }
+  };
+
+  if (trace) {
+    sim.OnTrace = [&](const std::string& t) {
+      std::cout << "[" << (MonotonicUs() / 1000) % 100000 << "] " << t << std::endl;
+    };
+  }
+  host.OnInput = [&](const uint8_t* data, size_t count, int64_t now) {
+    sim.Input(data, count, now);
+  };
+
+  pid_t child = -1;
+  int exitCode = 0;
+  if (!runArgs.empty()) {
+    child = ::fork();
+    if (child < 0) {
+      removeLink();
+      return fail("fork failed");
+    }
+    if (child == 0) {
+      const int devnull = ::open("/dev/null", O_RDONLY);
+      if (devnull >= 0) ::dup2(devnull, 0);
+      std::vector<char*> args;
+      for (auto& r : runArgs) args.push_back(r.data());
+      args.push_back(nullptr);
+      ::execvp(args[0], args.data());
+      std::perror(args[0]);
+      std::_Exit(127);
+    }
+  }
+
+  TConsole console(sim, std::cout);
+  std::cout << "sensor number " << int(sim.State.Address) << " ready; type help" << std::endl;
+  bool running = true;
+  std::string pending;
+  host.Watch(STDIN_FILENO, [&] {
+    char buf[1024];
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) {
+      // No more commands (input closed): go on serving the port until told to stop.
+      host.Unwatch(STDIN_FILENO);
+      return;
+    }
+    pending.append(buf, static_cast<size_t>(n));
+    for (size_t nl; running && (nl = pending.find('\n')) != std::string::npos;) {
+      const std::string line = pending.substr(0, nl);
+      pending.erase(0, nl + 1);
+      running = console.Execute(line);
+      std::cout.flush();
+    }
+  });
+  host.Watch(g_signalPipe[0], [&] {
+    char sig;
+    while (::read(g_signalPipe[0], &sig, 1) == 1) {
+      if (sig == SIGCHLD) {
+        int status = 0;
+        if (child > 0 && ::waitpid(child, &status, WNOHANG) == child) {
+          child = -1;
+          exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+          running = false;
+        }
+      } else {
+        running = false;
+      }
+    }
+  });
+
+  while (running) host.RunOnce(-1);
+
+  if (child > 0) {
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  removeLink();
+  return exitCode;
+}
