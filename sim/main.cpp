@@ -42,10 +42,11 @@ line, then reads commands on standard input (type "help").
 Port:
   --link PATH            make PATH a symbolic link to the terminal (removed at exit)
   --program-folder DIR   link DIR/ports/COMn; n from --com, else from DIR's settings file
+                         (which may also name the access code)
   --com N                the port number n
   --run PROGRAM [ARG...] start PROGRAM once the port is ready; end when it ends
 Sensor:
-  --address N            RS-485 number (default 1)
+  --address N            RS-485 number (default 1, or the one the settings file names)
   --version V            version, 0..127 (default 0; 21 reads 2.1)
   --poll-mode M          poll mode at power-on (default 1)
   --ids A,B,C            identity numbers (default 5,12,345)
@@ -103,12 +104,13 @@ std::string Trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
-// The COM port number the program will use: its settings file, 1 when missing or unreadable.
-int ComNumberFromSettings(const fs::path& folder) {
+// An integer key of the program's settings file (decimal, or hexadecimal after 0x).
+std::optional<long> SettingsValue(const fs::path& folder, const std::string& sectionUtf8,
+                                  const std::string& keyUtf8) {
   std::ifstream in(folder / fs::path(u8"Установки.ini"), std::ios::binary);
-  if (!in) return 1;
-  const std::string section = ToCp1251("Установки COM порта");
-  const std::string key = Trim(ToCp1251("№ COM порта "));
+  if (!in) return std::nullopt;
+  const std::string section = ToCp1251(sectionUtf8);
+  const std::string key = Trim(ToCp1251(keyUtf8));
   bool inSection = false;
   for (std::string line; std::getline(in, line);) {
     line = Trim(line);
@@ -119,11 +121,13 @@ int ComNumberFromSettings(const fs::path& folder) {
     const auto eq = line.find('=');
     if (!inSection || eq == std::string::npos || Trim(line.substr(0, eq)) != key) continue;
     const std::string v = Trim(line.substr(eq + 1));
+    const bool hex = v.rfind("0x", 0) == 0 || v.rfind("0X", 0) == 0;
     char* end = nullptr;
-    const long n = std::strtol(v.c_str(), &end, v.rfind("0x", 0) == 0 || v.rfind("0X", 0) == 0 ? 16 : 10);
-    return (end && *end == '\0' && !v.empty() && n >= 1 && n <= 65535) ? static_cast<int>(n) : 1;
+    const long n = std::strtol(v.c_str(), &end, hex ? 16 : 10);
+    if (v.empty() || !end || *end != '\0') return std::nullopt;
+    return n;
   }
-  return 1;
+  return std::nullopt;
 }
 
 bool ParsePair(const std::string& s, double& a, double& b) {
@@ -138,7 +142,8 @@ std::optional<std::string> MakeLink(const fs::path& link, const std::string& tar
   fs::create_directories(link.parent_path(), ec);
   if (fs::is_symlink(fs::symlink_status(link, ec))) {
     const std::string old = fs::read_symlink(link, ec).string();
-    if (old.rfind("/dev/pts/", 0) != 0 && fs::exists(link, ec)) {
+    // Only a simulator's link (live or left behind) is replaced, never one to a real device.
+    if (old.rfind("/dev/pts/", 0) != 0) {
       return link.string() + " already links to " + old + "; not replaced";
     }
   } else if (fs::exists(fs::symlink_status(link, ec))) {
@@ -161,6 +166,7 @@ int main(int argc, char** argv) {
   std::optional<int> com;
   std::vector<std::string> runArgs;
   bool trace = false;
+  bool addressGiven = false;
 
   TPty pty;
   TRealTimeHost host(pty);
@@ -210,6 +216,7 @@ int main(int argc, char** argv) {
       break;
     } else if (a == "--address" && (n = intValue(0, 255))) {
       sim.State.Address = static_cast<uint8_t>(*n);
+      addressGiven = true;
     } else if (a == "--version" && (n = intValue(0, 127))) {
       sim.State.Version = static_cast<uint8_t>(*n);
     } else if (a == "--poll-mode" && (n = intValue(0, 255))) {
@@ -265,9 +272,24 @@ int main(int argc, char** argv) {
       return fail("bad argument " + a + " (see --help)");
     }
   }
-  if (programFolder && !linkPath) {
-    const int n = com ? *com : ComNumberFromSettings(*programFolder);
-    linkPath = *programFolder / "ports" / ("COM" + std::to_string(n));
+  if (programFolder) {
+    // The port the program will look for, as its settings file names it (1 by default).
+    if (!linkPath) {
+      auto n = com ? std::optional<long>(*com)
+                   : SettingsValue(*programFolder, "Установки COM порта", "№ COM порта ");
+      if (!n || *n < 1 || *n > 65535) n = 1;
+      linkPath = *programFolder / "ports" / ("COM" + std::to_string(*n));
+    }
+    // So is the sensor's number, unless another one is asked for (to practise the search).
+    if (!addressGiven) {
+      if (auto a = SettingsValue(*programFolder, "Датчик", "№ датчика "); a && *a >= 0 && *a <= 255) {
+        sim.State.Address = static_cast<uint8_t>(*a);
+      }
+    }
+    // An access code named there is the one the program sends.
+    if (auto code = SettingsValue(*programFolder, "Датчик", "Код доступа")) {
+      sim.State.AccessCode = static_cast<uint8_t>(*code);
+    }
   }
 
   if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return fail("pipe failed");
