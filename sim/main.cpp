@@ -55,7 +55,7 @@ Sensor:
   --range I              code range 0 1024, 1 2048, 2 4096 (default 2)
   --form I               output form 0 code, 1 litres (default 0)
   --temperature T        degrees (default 20)
-  --period MS            reading stream period (default 100)
+  --period MS            reading stream period (default 125)
   --latency MS           answer latency (default 1.5)
 Tank:
   --tank SHAPE           box:L,W,H  hcyl:D,L  vcyl:D,H in mm (default box:1000,500,1000)

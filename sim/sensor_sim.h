@@ -66,7 +66,9 @@ struct TSensorState {
 struct TLineTiming {
   int Baud = 19200;                   // 10 bits a byte on the line
   int64_t AnswerLatencyUs = 1500;     // from the request's last byte to the answer's first
-  int64_t StreamPeriodUs = 100'000;   // between reading frames
+  // Between reading frames. Each reading restarts the program's 100 ms scheduler tick, so at
+  // 100 ms or less the readings would keep its requests waiting for ever in real time.
+  int64_t StreamPeriodUs = 125'000;
   int64_t InterByteResetUs = 20'000;  // a gap this long discards a partial request
   int64_t ByteUs() const { return (10'000'000 + Baud / 2) / Baud; }
 };

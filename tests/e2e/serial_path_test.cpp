@@ -45,6 +45,13 @@ TEST_F(SerialPath, StartUpReachesTheStreamAndShowsTheSimulatorsReadings) {
   sim_->Command("pour 125");
   EXPECT_TRUE(WaitFor([&] { return Streaming("18000"); }, 3000));
   EXPECT_EQ(program_->Shown("StaticText22"), "2048");
+
+  // A setting goes out between readings, through the scheduler, and comes back on the panel.
+  EXPECT_EQ(program_->Shown("StaticText26"), "12");
+  program_->Form.ComboBox5.Choose(1);
+  program_->ClickWidget("VrMediaButton9");
+  EXPECT_TRUE(WaitFor([&] { return program_->Shown("StaticText26") == "25"; }, 3000))
+      << sim_->Output();
 }
 
 TEST_F(SerialPath, SilenceIsReportedAndRefreshRecovers) {

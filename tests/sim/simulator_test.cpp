@@ -179,6 +179,7 @@ TEST(SimCommands, PollModeIsSetByCommand19OnlyWhenConfigured) {
     Bench b;
     b.Sim.State.PollMode = 0;
     b.Sim.State.Command19SetsPollMode = sets;
+    b.Sim.Timing.StreamPeriodUs = 100'000;
     b.Send(Req(1, 19, {1}));
     b.Clock.RunFor(100);
     EXPECT_EQ(b.All(), Harness::Answer(1, 19, {0}));
