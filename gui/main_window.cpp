@@ -1,0 +1,413 @@
+#include "gui/main_window.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "gui/widgets.h"
+
+namespace lot5::gui {
+
+namespace {
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+// Background `bg` for every state; text colour for the enabled states only, so disabled
+// text greys out as usual.
+void Paint(QWidget* w, const QColor& bg, const QColor& fg, bool fill) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, bg);
+  pal.setColor(QPalette::Base, bg);
+  pal.setColor(QPalette::Button, bg);
+  for (auto group : {QPalette::Active, QPalette::Inactive}) {
+    pal.setColor(group, QPalette::WindowText, fg);
+    pal.setColor(group, QPalette::Text, fg);
+    pal.setColor(group, QPalette::ButtonText, fg);
+  }
+  w->setPalette(pal);
+  w->setAutoFillBackground(fill);
+}
+
+// Edit, spin editor and drop-down box named by the label beside them.
+constexpr std::pair<const char*, const char*> kFieldLabels[] = {
+    {"RxSpinEdit1", "Label6"},  {"RxSpinEdit2", "Label7"},  {"ComboBox1", "Label2"},
+    {"ComboBox4", "Label29"},   {"ComboBox5", "Label30"},   {"RxSpinEdit4", "Label1"},
+    {"Edit6", "Label15"},       {"Edit2", "Label33"},       {"Edit1", "Label34"},
+    {"Edit3", "Label35"},       {"Edit4", "Label39"},       {"Edit5", "Label40"},
+    {"Edit7", "Label38"},       {"RxSpinEdit8", "Label37"}, {"RxSpinEdit3", "Label3"},
+    {"RxSpinEdit6", "Label16"}, {"RxSpinEdit7", "Label17"},
+};
+
+// Value fields described by the caption beside them.
+constexpr std::pair<const char*, const char*> kValueLabels[] = {
+    {"StaticText12", "Label18"},    {"StaticText13", "Label18"},     {"StaticText14", "Label18"},
+    {"StaticText15", "Label19"},    {"StaticText18", "Label26"},     {"StaticText26", "Label31"},
+    {"StaticText19", "Label21"},    {"StaticText20", "Label22"},     {"StaticText27", "Label32"},
+    {"StaticText28", "Label36"},    {"StaticText17", "Label25"},     {"StaticText21", "Label23"},
+    {"StaticText25", "Label28"},    {"StaticText22", "Label24"},     {"StaticText4", "Label42"},
+    {"StaticText5", "Label3"},      {"StaticText6", "Label43"},      {"StaticText1", "Label4"},
+    {"StaticText8", "StaticText7"}, {"StaticText10", "StaticText9"},
+};
+
+}  // namespace
+
+MainWindow::MainWindow(TForm1& form, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      form_(form) {
+  setObjectName("Form1");
+  widgets_[&form_.Form1] = this;
+  for (TControl* child : form_.Form1.Children()) Build(*child, this);
+  form_.Form1.OnChange = [this] { RenderForm(); };
+  RenderForm();
+  SetUpAccessibility();
+  for (TControl* c : form_.AllControls()) {
+    if (c != &form_.Form1) Render(*c);
+  }
+  built_ = true;
+}
+
+MainWindow::~MainWindow() {
+  for (TControl* c : form_.AllControls()) c->OnChange = nullptr;
+}
+
+QWidget* MainWindow::WidgetFor(const TControl& c) const {
+  const auto it = widgets_.find(&c);
+  return it == widgets_.end() ? nullptr : it->second;
+}
+
+QWidget* MainWindow::WidgetFor(const std::string& name) const {
+  const TControl* c = form_.FindControl(name);
+  return c ? WidgetFor(*c) : nullptr;
+}
+
+QWidget* MainWindow::InputWidgetFor(const std::string& name) const {
+  QWidget* w = WidgetFor(name);
+  if (auto* spin = qobject_cast<SpinEditWidget*>(w)) return spin->lineEdit();
+  return w;
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+  // The program decides whether and when it ends.
+  e->ignore();
+  form_.HandleWmClose();
+}
+
+void MainWindow::Build(TControl& c, QWidget* parent) {
+  QWidget* w = Create(c, parent);
+  if (!c.Name().empty()) w->setObjectName(Q(c.Name()));
+  widgets_[&c] = w;
+  c.OnChange = [this, &c] { Render(c); };
+  for (TControl* child : c.Children()) Build(*child, w);
+}
+
+QWidget* MainWindow::Create(TControl& c, QWidget* parent) {
+  switch (c.Kind()) {
+    case TControlKind::Label:
+    case TControlKind::StaticText: {
+      auto* l = new ClickableLabel(parent);
+      l->setTextFormat(Qt::PlainText);
+      connect(l, &ClickableLabel::clicked, this, [&c] { c.Click(); });
+      return l;
+    }
+    case TControlKind::Panel:
+      return new PanelWidget(parent);
+    case TControlKind::Image:
+      return new LogoWidget(parent);
+    case TControlKind::PageControl: {
+      auto* tabs = new QTabWidget(parent);
+      auto& pc = static_cast<TPageControl&>(c);
+      connect(tabs, &QTabWidget::currentChanged, this, [this, tabs, &pc](int index) {
+        if (renderingPages_ || !built_) return;
+        if (index >= 0 && index < static_cast<int>(pc.Children().size())) {
+          pc.SelectPage(pc.Children()[index]);
+        }
+        RenderPages(pc);  // the model may refuse the page
+      });
+      return tabs;
+    }
+    case TControlKind::TabSheet: {
+      auto* tabs = qobject_cast<QTabWidget*>(parent);
+      auto* page = new QWidget();
+      // Pages in the window's colour, not the style's lighter pane.
+      page->setAutoFillBackground(true);
+      tabs->addTab(page, Q(c.Caption()));
+      return page;
+    }
+    case TControlKind::BitBtn: {
+      auto* b = new QPushButton(parent);
+      connect(b, &QPushButton::clicked, this, [&c] { c.Click(); });
+      return b;
+    }
+    case TControlKind::ShadowButton: {
+      auto* b = new ShadowButton(parent);
+      connect(b, &ShadowButton::clicked, this, [&c] { c.Click(); });
+      return b;
+    }
+    case TControlKind::MediaButton: {
+      auto* b = new MediaButton(parent);
+      connect(b, &MediaButton::clicked, this, [&c] { c.Click(); });
+      return b;
+    }
+    case TControlKind::SpinEdit: {
+      auto& model = static_cast<TSpinEdit&>(c);
+      auto* s = new SpinEditWidget(parent);
+      connect(s, &SpinEditWidget::textTyped, this,
+              [&model](const QString& t) { model.TypeText(t.toStdString()); });
+      connect(s, &SpinEditWidget::stepUp, this, [&model] { model.StepUp(); });
+      connect(s, &SpinEditWidget::stepDown, this, [&model] { model.StepDown(); });
+      new FocusOutWatcher(s->lineEdit(), [&model] { model.Exit(); });
+      return s;
+    }
+    case TControlKind::ComboBox: {
+      auto& model = static_cast<TComboBox&>(c);
+      auto* box = new QComboBox(parent);
+      box->setEditable(false);
+      connect(box, &QComboBox::activated, this, [&model](int i) { model.Choose(i); });
+      return box;
+    }
+    case TControlKind::Edit: {
+      auto& model = static_cast<TEdit&>(c);
+      auto* e = new QLineEdit(parent);
+      e->setMaxLength(TEdit::MaxLength);
+      connect(e, &QLineEdit::textEdited, this,
+              [&model](const QString& t) { model.SetText(t.toStdString()); });
+      new FocusOutWatcher(e, [&model] { model.Exit(); });
+      return e;
+    }
+    case TControlKind::Gauge:
+      return new GaugeWidget(parent);
+    case TControlKind::Led:
+      return new LedWidget(parent);
+    case TControlKind::StringGrid: {
+      auto& model = static_cast<TStringGrid&>(c);
+      auto* g = new GridWidget(parent);
+      connect(g, &GridWidget::rowChosen, this, [&model](int row) { model.ClickRow(row + 1); });
+      return g;
+    }
+    case TControlKind::ScaleTick:
+      return new QWidget(parent);
+    case TControlKind::Form:
+      break;
+  }
+  return new QWidget(parent);
+}
+
+void MainWindow::SetUpAccessibility() {
+  for (const auto& [field, label] : kFieldLabels) {
+    auto* l = qobject_cast<QLabel*>(WidgetFor(label));
+    QWidget* input = InputWidgetFor(field);
+    if (!l || !input) continue;
+    // The buddy tells assistive tools what the field is for (a drop-down box otherwise
+    // reports its current text as its name).
+    l->setBuddy(input);
+    labelled_[form_.FindControl(label)] = input;
+  }
+  for (const auto& [value, label] : kValueLabels) {
+    QWidget* w = WidgetFor(value);
+    const TControl* l = form_.FindControl(label);
+    if (w && l) w->setAccessibleDescription(Q(l->Caption()));
+  }
+}
+
+void MainWindow::RenderForm() {
+  const TControl& f = form_.Form1;
+  setWindowTitle(Q(f.Caption()));
+  setFixedSize(f.Width(), f.Height());
+  setFont(ToQFont(f.Font()));
+  Paint(this, ToQColor(f.Color()), ToQColor(f.Font().Color), true);
+  // The system places the window at first; later positions come from the model.
+  if (built_ && (f.Left() != shownLeft_ || f.Top() != shownTop_)) move(f.Left(), f.Top());
+  shownLeft_ = f.Left();
+  shownTop_ = f.Top();
+}
+
+void MainWindow::RenderPages(TPageControl& pc) {
+  auto* tabs = qobject_cast<QTabWidget*>(WidgetFor(pc));
+  if (!tabs) return;
+  renderingPages_ = true;
+  const auto& pages = pc.Children();
+  for (int i = 0; i < static_cast<int>(pages.size()) && i < tabs->count(); ++i) {
+    const QString caption = Q(pages[i]->Caption());
+    tabs->setTabText(i, caption);
+    tabs->widget(i)->setAccessibleName(caption);
+    tabs->setTabEnabled(i, pages[i]->Enabled());
+  }
+  // Disabling the shown tab makes Qt pick another one; the model's page stays shown.
+  for (int i = 0; i < static_cast<int>(pages.size()); ++i) {
+    if (pages[i] == pc.ActivePage() && tabs->currentIndex() != i) tabs->setCurrentIndex(i);
+  }
+  renderingPages_ = false;
+}
+
+void MainWindow::RenderGrid(TStringGrid& g) {
+  auto* t = qobject_cast<GridWidget*>(WidgetFor(g));
+  if (!t) return;
+  const int cols = g.ColCount();
+  const int bodyRows = std::max(0, g.RowCount() - 1);  // row 0 is the fixed heading row
+  if (t->columnCount() != cols || t->rowCount() != bodyRows) {
+    t->setColumnCount(cols);
+    t->setRowCount(bodyRows);
+    gridCells_.assign(static_cast<size_t>(cols) * g.RowCount(), std::string());
+    for (int c = 0; c < cols; ++c) t->setHorizontalHeaderItem(c, new QTableWidgetItem());
+    for (int r = 0; r < bodyRows; ++r) {
+      for (int c = 0; c < cols; ++c) t->setItem(r, c, new QTableWidgetItem());
+    }
+    gridRow_ = gridTopRow_ = -1;
+  }
+  const auto& widths = g.ColWidths();
+  for (int c = 0; c < cols && c < static_cast<int>(widths.size()); ++c) {
+    if (t->columnWidth(c) != widths[c]) t->setColumnWidth(c, widths[c]);
+  }
+  t->verticalHeader()->setDefaultSectionSize(g.DefaultRowHeight());
+  t->horizontalHeader()->setFixedHeight(g.DefaultRowHeight());
+  for (int r = 0; r < g.RowCount(); ++r) {
+    for (int c = 0; c < cols; ++c) {
+      std::string& shown = gridCells_[static_cast<size_t>(r) * cols + c];
+      const std::string& cell = g.Cell(c, r);
+      if (shown == cell) continue;
+      shown = cell;
+      QTableWidgetItem* item = r == 0 ? t->horizontalHeaderItem(c) : t->item(r - 1, c);
+      if (item) item->setText(Q(cell));
+    }
+  }
+  if (g.Row() != gridRow_) {
+    gridRow_ = g.Row();
+    if (gridRow_ >= 1) {
+      t->setCurrentCell(gridRow_ - 1, 0);
+      t->selectRow(gridRow_ - 1);
+    } else {
+      t->clearSelection();
+    }
+  }
+  if (g.TopRow() != gridTopRow_) {
+    gridTopRow_ = g.TopRow();
+    t->verticalScrollBar()->setValue(std::max(0, gridTopRow_ - 1));
+  }
+}
+
+void MainWindow::Render(TControl& c) {
+  QWidget* w = WidgetFor(c);
+  if (!w) return;
+  if (c.Kind() == TControlKind::TabSheet) {
+    RenderPages(static_cast<TPageControl&>(*c.Parent()));
+    return;
+  }
+  w->setGeometry(c.Left(), c.Top(), c.Width(), c.Height());
+  w->setVisible(c.Visible());
+  w->setEnabled(c.Enabled());
+  w->setFont(ToQFont(c.Font()));
+  w->setToolTip(Q(c.Hint()));
+  const QColor bg = ToQColor(c.Color());
+  const QColor fg = ToQColor(c.Font().Color);
+  const QString caption = Q(c.Caption());
+
+  switch (c.Kind()) {
+    case TControlKind::Label:
+    case TControlKind::StaticText: {
+      auto* l = static_cast<ClickableLabel*>(w);
+      l->setText(caption);
+      const bool isLabel = c.Kind() == TControlKind::Label;
+      l->setAlignment(ToQAlignment(c.Alignment()) | (isLabel ? Qt::AlignTop : Qt::AlignVCenter));
+      l->setFrameStyle(c.Sunken() ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
+      l->setLineWidth(1);
+      Paint(l, bg, fg, !c.Transparent());
+      if (const auto it = labelled_.find(&c); it != labelled_.end()) {
+        it->second->setAccessibleName(caption.trimmed());
+        if (auto* spin = qobject_cast<SpinEditWidget*>(it->second->parentWidget())) {
+          spin->setAccessibleName(caption.trimmed());
+        }
+      }
+      break;
+    }
+    case TControlKind::Panel: {
+      auto* p = static_cast<PanelWidget*>(w);
+      p->setFrameStyle(c.Sunken() ? QFrame::Panel | QFrame::Raised : QFrame::NoFrame);
+      p->SetCaption(caption);
+      Paint(p, bg, fg, true);
+      break;
+    }
+    case TControlKind::PageControl:
+      RenderPages(static_cast<TPageControl&>(c));
+      break;
+    case TControlKind::BitBtn:
+    case TControlKind::ShadowButton:
+    case TControlKind::MediaButton: {
+      auto* b = static_cast<QAbstractButton*>(w);
+      if (c.Kind() != TControlKind::MediaButton) b->setText(caption);
+      b->setAccessibleName(caption.isEmpty() ? Q(c.Hint()) : caption);
+      if (c.Kind() == TControlKind::ShadowButton) {
+        static_cast<ShadowButton*>(b)->SetFace(bg);
+        Paint(b, bg, fg, false);
+      }
+      break;
+    }
+    case TControlKind::SpinEdit: {
+      auto& m = static_cast<TSpinEdit&>(c);
+      auto* s = static_cast<SpinEditWidget*>(w);
+      QLineEdit* e = s->lineEdit();
+      const QString text = Q(m.Text());
+      if (e->text() != text) e->setText(text);
+      e->setReadOnly(!m.EditorEnabled());
+      e->setAlignment(ToQAlignment(c.Alignment()) | Qt::AlignVCenter);
+      Paint(e, bg, fg, true);
+      break;
+    }
+    case TControlKind::ComboBox: {
+      auto& m = static_cast<TComboBox&>(c);
+      auto* box = static_cast<QComboBox*>(w);
+      QStringList items;
+      for (const auto& i : m.Items()) items << Q(i);
+      QStringList shown;
+      for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
+      const QSignalBlocker block(box);
+      if (items != shown) {
+        box->clear();
+        box->addItems(items);
+      }
+      box->setPlaceholderText(Q(m.Text()));
+      box->setCurrentIndex(m.ItemIndex());
+      Paint(box, bg, fg, false);
+      break;
+    }
+    case TControlKind::Edit: {
+      auto& m = static_cast<TEdit&>(c);
+      auto* e = static_cast<QLineEdit*>(w);
+      const QString text = Q(m.Text());
+      if (e->text() != text) e->setText(text);
+      e->setAlignment(ToQAlignment(c.Alignment()) | Qt::AlignVCenter);
+      Paint(e, bg, fg, true);
+      break;
+    }
+    case TControlKind::Gauge: {
+      auto& m = static_cast<TGauge&>(c);
+      static_cast<GaugeWidget*>(w)->SetState(m.Position(), m.Vertical(), ToQColor(m.LowColor()),
+                                             ToQColor(m.HighColor()));
+      break;
+    }
+    case TControlKind::Led:
+      static_cast<LedWidget*>(w)->SetActive(static_cast<TLed&>(c).Active());
+      break;
+    case TControlKind::StringGrid: {
+      Paint(w, bg, fg, false);
+      RenderGrid(static_cast<TStringGrid&>(c));
+      break;
+    }
+    case TControlKind::ScaleTick:
+      Paint(w, bg, bg, true);
+      break;
+    case TControlKind::Image:
+    case TControlKind::TabSheet:
+    case TControlKind::Form:
+      break;
+  }
+}
+
+}  // namespace lot5::gui

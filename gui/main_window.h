@@ -1,0 +1,53 @@
+// The main window: one widget per control model of TForm1, kept in step with the models and
+// forwarding the operator's input to them. No rules of its own.
+#pragma once
+
+#include <QWidget>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/form.h"
+
+class QTabWidget;
+
+namespace lot5::gui {
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MainWindow(TForm1& form, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  TForm1& Form() const { return form_; }
+  // The widget that renders the control (for a tab sheet: its page), or nullptr.
+  QWidget* WidgetFor(const TControl& c) const;
+  QWidget* WidgetFor(const std::string& name) const;
+  // Where the operator types or clicks: the line edit of a spin editor, else the widget.
+  QWidget* InputWidgetFor(const std::string& name) const;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void Build(TControl& c, QWidget* parent);
+  QWidget* Create(TControl& c, QWidget* parent);
+  void SetUpAccessibility();
+  void Render(TControl& c);
+  void RenderForm();
+  void RenderPages(TPageControl& pc);
+  void RenderGrid(TStringGrid& g);
+
+  TForm1& form_;
+  std::unordered_map<const TControl*, QWidget*> widgets_;
+  // Field a label names, for its accessible name.
+  std::unordered_map<const TControl*, QWidget*> labelled_;
+  bool renderingPages_ = false;
+  bool built_ = false;
+  int shownLeft_ = 0, shownTop_ = 0;
+  // Last rendered state of the grid, so a cell change touches one cell.
+  std::vector<std::string> gridCells_;
+  int gridRow_ = -1, gridTopRow_ = -1;
+};
+
+}  // namespace lot5::gui

@@ -1,0 +1,284 @@
+#include "gui/qt_platform.h"
+
+#include <QAbstractButton>
+#include <QDate>
+#include <QFileDialog>
+#include <QFont>
+#include <QMessageBox>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QThread>
+#include <exception>
+
+namespace lot5::gui {
+
+namespace {
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+}  // namespace
+
+// ---- clock
+
+QtClock::QtClock(QObject* parent) : QObject(parent) {
+  // Design intervals; the core sets its own before each start.
+  constexpr int kDesignInterval[kTimerCount] = {500, 1000, 2000, 3000};
+  for (int i = 0; i < kTimerCount; ++i) {
+    auto* t = new QTimer(this);
+    // Coarse timers may fire up to 5 % early, which would shift the response time-outs.
+    t->setTimerType(Qt::PreciseTimer);
+    t->setSingleShot(false);
+    t->setInterval(kDesignInterval[i]);
+    connect(t, &QTimer::timeout, this, [this, i] {
+      if (handler_) handler_(static_cast<TimerId>(i));
+    });
+    timers_[i] = t;
+  }
+}
+
+void QtClock::StartTimer(TimerId id, int intervalMs) {
+  timers_[static_cast<int>(id)]->start(intervalMs);
+}
+
+void QtClock::StopTimer(TimerId id) {
+  timers_[static_cast<int>(id)]->stop();
+}
+
+bool QtClock::IsTimerRunning(TimerId id) const {
+  return timers_[static_cast<int>(id)]->isActive();
+}
+
+int QtClock::TimerInterval(TimerId id) const {
+  return timers_[static_cast<int>(id)]->interval();
+}
+
+void QtClock::Sleep(int ms) {
+  if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+LocalDate QtClock::Today() const {
+  const QDate d = QDate::currentDate();
+  return {d.year(), d.month(), d.day()};
+}
+
+// ---- serial port
+
+QtSerialPort::QtSerialPort(const IPortList& ports, QObject* parent)
+    : QObject(parent), ports_(ports) {
+  connect(&port_, &QSerialPort::readyRead, this, [this] { OnReadyRead(); });
+  connect(&port_, &QSerialPort::errorOccurred, this,
+          [this](QSerialPort::SerialPortError e) { OnError(e); });
+}
+
+QtSerialPort::~QtSerialPort() {
+  if (port_.isOpen()) port_.close();
+}
+
+QString QtSerialPort::PortLabel() const {
+  return QString("COM%1 (%2)").arg(com_).arg(device_);
+}
+
+std::optional<std::string> QtSerialPort::Open(int comNumber, const SerialLineSettings& line) {
+  if (port_.isOpen()) port_.close();
+  failing_ = false;
+  com_ = comNumber;
+  device_.clear();
+  const std::string name = "COM" + std::to_string(comNumber);
+  if (const auto list = ports_.Ports()) {
+    for (const PortEntry& e : *list) {
+      if (e.Name == name) {
+        device_ = Q(e.Device);
+        break;
+      }
+    }
+  }
+  if (device_.isEmpty()) {
+    return QString("Порт COM%1 отсутствует в списке последовательных портов компьютера.")
+        .arg(comNumber)
+        .toStdString();
+  }
+
+  port_.setPortName(device_);
+  port_.setBaudRate(line.Baud);
+  port_.setDataBits(line.DataBits == 7   ? QSerialPort::Data7
+                    : line.DataBits == 6 ? QSerialPort::Data6
+                    : line.DataBits == 5 ? QSerialPort::Data5
+                                         : QSerialPort::Data8);
+  port_.setParity(line.Parity == 'E'   ? QSerialPort::EvenParity
+                  : line.Parity == 'O' ? QSerialPort::OddParity
+                                       : QSerialPort::NoParity);
+  port_.setStopBits(line.StopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
+  port_.setFlowControl(line.HardwareFlow   ? QSerialPort::HardwareControl
+                       : line.SoftwareFlow ? QSerialPort::SoftwareControl
+                                           : QSerialPort::NoFlowControl);
+  if (!port_.open(QIODevice::ReadWrite)) {
+    const auto error = port_.error();
+    const QString detail = port_.errorString();
+    port_.clearError();
+    switch (error) {
+      case QSerialPort::PermissionError:
+        return QString(
+                   "Нет доступа к порту %1: порт занят другой программой или у пользователя "
+                   "нет прав на него. Закройте другую программу или добавьте пользователя в "
+                   "группу dialout (sudo usermod -aG dialout имя_пользователя) и войдите в "
+                   "систему заново.")
+            .arg(PortLabel())
+            .toStdString();
+      case QSerialPort::DeviceNotFoundError:
+        return QString("Порт %1 не найден: устройство отключено или отсутствует.")
+            .arg(PortLabel())
+            .toStdString();
+      case QSerialPort::OpenError:
+        return QString("Порт %1 уже открыт.").arg(PortLabel()).toStdString();
+      default:
+        return QString("Не удается открыть порт %1: %2").arg(PortLabel(), detail).toStdString();
+    }
+  }
+  // On a pseudo-terminal the modem lines cannot be set ("Inappropriate ioctl for device"):
+  // harmless there, so these failures are cleared and the port stays in use.
+  port_.setDataTerminalReady(line.Dtr);
+  port_.setRequestToSend(line.Rts);
+  port_.clearError();
+  return std::nullopt;
+}
+
+void QtSerialPort::Close() {
+  if (port_.isOpen()) port_.close();
+  port_.clearError();
+}
+
+bool QtSerialPort::IsOpen() const {
+  return port_.isOpen();
+}
+
+void QtSerialPort::FlushInput() {
+  if (port_.isOpen()) port_.clear(QSerialPort::Input);
+}
+
+void QtSerialPort::FlushOutput() {
+  if (port_.isOpen()) port_.clear(QSerialPort::Output);
+}
+
+void QtSerialPort::Write(const std::vector<uint8_t>& block) {
+  if (!port_.isOpen() || block.empty()) return;
+  port_.write(reinterpret_cast<const char*>(block.data()), static_cast<qint64>(block.size()));
+  // Hand the bytes to the driver now: the core may pause or end the process right after.
+  port_.flush();
+}
+
+void QtSerialPort::OnReadyRead() {
+  const QByteArray data = port_.readAll();
+  if (data.isEmpty() || !onData_) return;
+  onData_(reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size()));
+}
+
+void QtSerialPort::OnError(QSerialPort::SerialPortError error) {
+  // A device that vanished shows as a resource error, or on a pseudo-terminal whose other
+  // end closed as a read error (end of file) that would repeat for as long as the port is open.
+  if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError) return;
+  if (!port_.isOpen() || failing_) return;
+  // Closed outside the port's own signal, then reported.
+  failing_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (!failing_) return;
+    failing_ = false;
+    if (!port_.isOpen()) return;
+    port_.close();
+    port_.clearError();
+    const std::string reason =
+        QString("Порт %1 перестал работать: устройство отключено или недоступно. Порт закрыт.")
+            .arg(PortLabel())
+            .toStdString();
+    if (onFailure_) onFailure_(reason);
+  });
+}
+
+// ---- dialogs
+
+QString QtDialogs::Title() const {
+  if (window_ && !window_->windowTitle().isEmpty()) return window_->windowTitle();
+  return QCoreApplication::applicationName();
+}
+
+namespace {
+void RussianButtons(QMessageBox& box) {
+  if (auto* b = box.button(QMessageBox::Yes)) b->setText("Да");
+  if (auto* b = box.button(QMessageBox::No)) b->setText("Нет");
+}
+}  // namespace
+
+void QtDialogs::MessageBox(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, Title(), Q(text), QMessageBox::Ok, window_);
+  box.exec();
+}
+
+bool QtDialogs::AskYesNo(const std::string& caption, const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No,
+                  nullptr);
+  RussianButtons(box);
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void QtDialogs::ShowError(const std::string& text) {
+  QMessageBox box(QMessageBox::Critical, Title(), Q(text), QMessageBox::Ok, window_);
+  box.exec();
+}
+
+QString ToQtFilter(const std::string& filter) {
+  const QStringList parts = Q(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    const QString& text = parts[i];
+    const QString patterns = QString(parts[i + 1]).replace(';', ' ');
+    // Qt reads the patterns from the last parentheses of the text.
+    out << (text.contains('(' + patterns + ')') ? text : text + " (" + patterns + ")");
+  }
+  return out.join(";;");
+}
+
+std::optional<std::string> QtDialogs::ChooseFile(const std::string& filter,
+                                                 const std::string& initialFolder) {
+  const QString file =
+      QFileDialog::getOpenFileName(window_, QString(), Q(initialFolder), ToQtFilter(filter));
+  if (file.isEmpty()) return std::nullopt;
+  return file.toStdString();
+}
+
+// ---- process
+
+void QtProcess::Exit(int code) {
+  requested_ = code;
+  QCoreApplication::exit(code);
+}
+
+// ---- application
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    if (showError_) showError_(e.what());
+  } catch (...) {
+    if (showError_) showError_("Неизвестная ошибка");
+  }
+  return false;
+}
+
+void SetUpLookAndFeel(QApplication& app) {
+  if (QStyle* style = QStyleFactory::create("Fusion")) app.setStyle(style);
+  QFont::insertSubstitution("MS Sans Serif", "DejaVu Sans");
+  QFont::insertSubstitution("Times New Roman", "DejaVu Serif");
+  QFont base("DejaVu Sans");
+  base.setPixelSize(16);
+  app.setFont(base);
+  QPalette pal = app.style()->standardPalette();
+  const QColor face(0xF0, 0xF0, 0xF0);
+  pal.setColor(QPalette::Window, face);
+  pal.setColor(QPalette::Button, face);
+  app.setPalette(pal);
+}
+
+}  // namespace lot5::gui

@@ -1,0 +1,167 @@
+// Widgets for the control kinds that Qt has no ready equivalent of. They only draw and report
+// input; the window forwards that input to the control models.
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+
+#include "controls/controls.h"
+
+namespace lot5::gui {
+
+QColor ToQColor(TColor c);
+// The model's font with its face mapped to one installed here (with Cyrillic glyphs).
+QFont ToQFont(const TFont& f);
+Qt::Alignment ToQAlignment(TAlign a);
+
+// Calls `fn` when the watched widget loses the focus to another widget of the window (not when
+// the window itself is deactivated, e.g. by a message box).
+class FocusOutWatcher : public QObject {
+ public:
+  FocusOutWatcher(QWidget* watched, std::function<void()> fn);
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  std::function<void()> fn_;
+};
+
+// Label or static text that reports clicks.
+class ClickableLabel : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+ signals:
+  void clicked();
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  bool pressed_ = false;
+};
+
+// Panel: background colour, optional raised bevel, optional caption.
+class PanelWidget : public QFrame {
+  Q_OBJECT
+ public:
+  using QFrame::QFrame;
+  void SetCaption(const QString& c);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  QString caption_;
+};
+
+// A flat button with a drop shadow and an outline.
+class ShadowButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  explicit ShadowButton(QWidget* parent = nullptr);
+  void SetFace(const QColor& c);
+  QSize sizeHint() const override { return {120, 34}; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  QColor face_;
+};
+
+// Button with a play-triangle glyph; it takes no focus, so a click leaves it where it was.
+class MediaButton : public QToolButton {
+  Q_OBJECT
+ public:
+  explicit MediaButton(QWidget* parent = nullptr);
+};
+
+// Numeric editor: a line edit with up/down arrows. It holds no value of its own.
+class SpinEditWidget : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SpinEditWidget(QWidget* parent = nullptr);
+  QLineEdit* lineEdit() const { return edit_; }
+  QToolButton* upButton() const { return up_; }
+  QToolButton* downButton() const { return down_; }
+
+ signals:
+  void textTyped(const QString& text);
+  void stepUp();
+  void stepDown();
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  QLineEdit* edit_;
+  QToolButton* up_;
+  QToolButton* down_;
+};
+
+// Segmented bar, 0..100, filled from the bottom (vertical) or from the left.
+class GaugeWidget : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  void SetState(int position, bool vertical, const QColor& low, const QColor& high);
+  int Position() const { return position_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  int position_ = 0;
+  bool vertical_ = false;
+  QColor low_, high_;
+};
+
+// Round LED: red when active, lime when not.
+class LedWidget : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  void SetActive(bool a);
+  bool Active() const { return active_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  bool active_ = false;
+};
+
+// The company logo, drawn.
+class LogoWidget : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+};
+
+// Table whose whole rows are chosen by mouse or keyboard.
+class GridWidget : public QTableWidget {
+  Q_OBJECT
+ public:
+  explicit GridWidget(QWidget* parent = nullptr);
+
+ signals:
+  // Table row (not counting the heading row) chosen by the operator.
+  void rowChosen(int row);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+};
+
+}  // namespace lot5::gui

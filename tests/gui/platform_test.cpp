@@ -1,0 +1,140 @@
+// The Qt adapters of the platform interfaces: timers, and the serial port on a pseudo-terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <filesystem>
+
+#include "gui/port_list.h"
+#include "gui/qt_platform.h"
+#include "support/fakes.h"
+
+namespace lot5::gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(QtClock, TimersArePeriodicUntilStopped) {
+  QtClock clock;
+  int fired = 0;
+  clock.SetHandler([&fired](TimerId id) {
+    if (id == TimerId::Timer2) ++fired;
+  });
+  clock.StartTimer(TimerId::Timer2, 20);
+  EXPECT_TRUE(clock.IsTimerRunning(TimerId::Timer2));
+  EXPECT_EQ(clock.TimerInterval(TimerId::Timer2), 20);
+  EXPECT_TRUE(QTest::qWaitFor([&fired] { return fired >= 3; }, 5000));
+  clock.StopTimer(TimerId::Timer2);
+  EXPECT_FALSE(clock.IsTimerRunning(TimerId::Timer2));
+}
+
+TEST(QtClock, SleepBlocksAndRunsNothing) {
+  QtClock clock;
+  int fired = 0;
+  clock.SetHandler([&fired](TimerId) { ++fired; });
+  clock.StartTimer(TimerId::Timer1, 5);
+  QElapsedTimer elapsed;
+  elapsed.start();
+  clock.Sleep(60);
+  EXPECT_GE(elapsed.elapsed(), 60);
+  EXPECT_EQ(fired, 0);
+  // The timer that fell due runs once the event loop gets control again.
+  EXPECT_TRUE(QTest::qWaitFor([&fired] { return fired > 0; }, 5000));
+  clock.StopTimer(TimerId::Timer1);
+}
+
+TEST(QtDialogs, FileFiltersBecomeQtFilters) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"таблицы тарировки (*.tar)|*.tar", "таблицы тарировки (*.tar)"},
+      {"таблицы калибровки (*.klb)|*.klb", "таблицы калибровки (*.klb)"},
+      {"все|*.*|таблицы|*.tar", "все (*.*);;таблицы (*.tar)"},
+  };
+  for (const auto& [vcl, qt] : rows) EXPECT_EQ(ToQtFilter(vcl), QString(qt)) << vcl;
+}
+
+// A pseudo-terminal whose slave end is reachable as ports/COM5 of a program folder.
+class PtyPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[256] = {};
+    int slave = -1;
+    ASSERT_EQ(openpty(&master_, &slave, name, nullptr, nullptr), 0);
+    ::close(slave);  // the port under test opens its own
+    fs::create_directory(program_.Path() / "ports");
+    fs::create_symlink(name, program_.Path() / "ports" / "COM5");
+    port_.SetDataHandler(
+        [this](const uint8_t* d, size_t n) { received_.insert(received_.end(), d, d + n); });
+    port_.SetFailureHandler([this](const std::string& r) { failures_.push_back(r); });
+  }
+  void TearDown() override {
+    port_.Close();
+    if (master_ >= 0) ::close(master_);
+  }
+
+  // Bytes that reach the sensor's side, waiting at most `ms` for `count` of them.
+  std::vector<uint8_t> ReadMaster(size_t count, int ms) {
+    std::vector<uint8_t> out;
+    QElapsedTimer t;
+    t.start();
+    while (out.size() < count && t.elapsed() < ms) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      uint8_t buf[64];
+      const ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n > 0) out.insert(out.end(), buf, buf + n);
+    }
+    return out;
+  }
+
+  test::TempFolder program_, devices_;
+  SystemPortList ports_{program_.Path(), devices_.Path()};
+  QtSerialPort port_{ports_};
+  int master_ = -1;
+  std::vector<uint8_t> received_;
+  std::vector<std::string> failures_;
+};
+
+TEST_F(PtyPortTest, OpensWithTheLineSettingsAndCarriesBytesBothWays) {
+  const auto error = port_.Open(5, SerialLineSettings{});
+  ASSERT_FALSE(error.has_value()) << *error;
+  EXPECT_TRUE(port_.IsOpen());
+  EXPECT_EQ(port_.Port().baudRate(), 19200);
+  EXPECT_EQ(port_.Port().dataBits(), QSerialPort::Data8);
+  EXPECT_EQ(port_.Port().parity(), QSerialPort::NoParity);
+  EXPECT_EQ(port_.Port().stopBits(), QSerialPort::OneStop);
+  EXPECT_EQ(port_.Port().flowControl(), QSerialPort::NoFlowControl);
+
+  const std::vector<uint8_t> answer = {0x3E, 0x01, 0x05, 0x00, 0x7F};
+  ASSERT_EQ(::write(master_, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return received_.size() >= 5; }, 5000));
+  EXPECT_EQ(received_, answer);
+
+  const std::vector<uint8_t> request = {0x31, 0x01, 0x05, 0xAA};
+  port_.Write(request);
+  EXPECT_EQ(ReadMaster(request.size(), 5000), request);
+  EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(PtyPortTest, DeviceGoneClosesThePortAndReportsIt) {
+  ASSERT_FALSE(port_.Open(5, SerialLineSettings{}).has_value());
+  ::close(master_);
+  master_ = -1;
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !failures_.empty(); }, 5000));
+  EXPECT_FALSE(port_.IsOpen());
+  ASSERT_EQ(failures_.size(), 1u);
+  EXPECT_NE(failures_[0].find("COM5"), std::string::npos) << failures_[0];
+}
+
+TEST_F(PtyPortTest, PortMissingFromTheListIsNotOpened) {
+  const auto error = port_.Open(9, SerialLineSettings{});
+  ASSERT_TRUE(error.has_value());
+  EXPECT_NE(error->find("COM9"), std::string::npos) << *error;
+  EXPECT_FALSE(port_.IsOpen());
+}
+
+}  // namespace
+}  // namespace lot5::gui

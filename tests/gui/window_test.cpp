@@ -1,0 +1,385 @@
+// The real window, offscreen: layout as designed, models rendered, input forwarded.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "gui/main_window.h"
+#include "gui/widgets.h"
+#include "support/fakes.h"
+
+namespace lot5::gui {
+namespace {
+
+using test::FakeDialogs;
+using test::FakePortList;
+using test::FakeProcess;
+using test::FakeSerialPort;
+
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest() {
+    clock.SetTimerHandler([this](TimerId id) { form.OnTimer(id); });
+  }
+
+  void Show() {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+
+  template <class W = QWidget>
+  W* Widget(const std::string& name) {
+    auto* w = qobject_cast<W*>(window.WidgetFor(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  QTabWidget* Tabs() { return Widget<QTabWidget>("PageControl1"); }
+  QLineEdit* SpinText(const std::string& name) { return Widget<SpinEditWidget>(name)->lineEdit(); }
+
+  TVirtualClock clock;
+  FakeSerialPort port{clock};
+  FakeDialogs dialogs;
+  FakePortList ports;
+  FakeProcess process{clock};
+  test::TempFolder folder;
+  TPlatform platform{clock, port, dialogs, ports, process, (folder.Path() / "lot5").string()};
+  TForm1 form{platform};
+  MainWindow window{form};
+};
+
+TEST_F(WindowTest, WindowFrameIsFixedWithoutMinimiseOrMaximise) {
+  EXPECT_EQ(window.size(), QSize(676, 631));
+  EXPECT_EQ(window.minimumSize(), window.maximumSize());
+  EXPECT_EQ(window.windowTitle(), QString("Датчик уровня ЛОТ-5. Davirar_UZA_5_dod_3_3"));
+  EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
+}
+
+TEST_F(WindowTest, ControlsStandWhereDesignedWithTheirCaptions) {
+  struct Row {
+    const char* name;
+    QRect geometry;  // relative to the parent
+    const char* text;
+  };
+  const Row rows[] = {
+      {"Label9", {89, 0, 584, 39}, "  ООО предприятие \"ЛИСТОПАДТЕХ\""},
+      {"PageControl1", {0, 40, 465, 538}, nullptr},
+      {"Panel1", {465, 39, 208, 538}, nullptr},
+      {"StaticText2", {0, 577, 673, 24}, ""},
+      {"StaticText30", {418, 603, 255, 24}, ""},
+      {"VrShadowButton1", {8, 96, 241, 34}, "Поиск № ДУ по RS485"},
+      {"VrShadowButton2", {9, 141, 240, 34}, "Повторить подключение"},
+      {"VrShadowButton3", {35, 358, 139, 34}, "Обновить"},
+      {"BitBtn4", {144, 18, 185, 29}, "Начать калибровку"},
+      {"BitBtn9", {9, 207, 200, 27}, "Начать тарировку"},
+      {"BitBtn6", {235, 207, 214, 27}, "Продолжить тарировку"},
+      {"BitBtn18", {74, 97, 231, 29}, "Перерасчет таблицы"},
+      {"VrMediaButton1", {293, 11, 40, 28}, nullptr},
+      {"StringGrid1", {54, 334, 361, 132}, nullptr},
+      {"VrGauge2", {86, 17, 41, 287}, nullptr},
+      {"VrUserLed1", {33, 29, 20, 12}, nullptr},
+      {"Edit3", {208, 57, 250, 28}, nullptr},
+      {"ComboBox4", {168, 46, 76, 28}, nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    QWidget* w = Widget(r.name);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->geometry(), r.geometry);
+    if (!r.text) continue;
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+      EXPECT_EQ(l->text(), QString(r.text));
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      EXPECT_EQ(b->text(), QString(r.text));
+    }
+  }
+  const QFont heading = Widget("Label9")->font();
+  EXPECT_EQ(heading.pixelSize(), 29);
+  EXPECT_EQ(Widget<QLabel>("Label9")->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+}
+
+TEST_F(WindowTest, SpinEditorsShowTheirDesignValues) {
+  struct Row {
+    const char* name;
+    QRect geometry;
+    const char* text;
+    bool readOnly;
+  };
+  const Row rows[] = {
+      {"RxSpinEdit1", {192, 10, 90, 32}, "1", false},
+      {"RxSpinEdit2", {192, 47, 90, 32}, "1", false},
+      {"RxSpinEdit4", {183, 1, 97, 32}, "0", false},  // below its minimum 1
+      {"RxSpinEdit8", {256, 174, 71, 28}, "10", true},
+      {"RxSpinEdit6", {56, 62, 97, 32}, "10000", false},
+      {"RxSpinEdit7", {202, 61, 97, 32}, "4000", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto* spin = Widget<SpinEditWidget>(r.name);
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->geometry(), r.geometry);
+    EXPECT_EQ(spin->lineEdit()->text(), QString(r.text));
+    EXPECT_EQ(spin->lineEdit()->isReadOnly(), r.readOnly);
+    EXPECT_TRUE(spin->lineEdit()->alignment() & Qt::AlignRight);
+  }
+  EXPECT_EQ(Widget("RxSpinEdit1")->font().pixelSize(), 19);
+  EXPECT_TRUE(Widget("RxSpinEdit1")->font().bold());
+}
+
+TEST_F(WindowTest, TabsAtDesignTime) {
+  QTabWidget* tabs = Tabs();
+  ASSERT_EQ(tabs->count(), 4);
+  const char* captions[] = {"Установки", "Режим ДУ", "Калибровка", "Тарировка"};
+  const bool enabled[] = {true, false, false, true};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(tabs->tabText(i), QString(captions[i]));
+    EXPECT_EQ(tabs->isTabEnabled(i), enabled[i]) << i;
+    EXPECT_EQ(tabs->widget(i)->accessibleName(), QString(captions[i]));
+  }
+  EXPECT_EQ(tabs->currentIndex(), 3);
+  EXPECT_TRUE(Widget("Panel5")->isHidden());
+  EXPECT_TRUE(Widget("BitBtn11")->isHidden());
+  EXPECT_TRUE(Widget("RxSpinEdit3")->isHidden());
+  EXPECT_FALSE(Widget("VrMediaButton2")->isEnabled());
+  EXPECT_TRUE(Widget<LedWidget>("VrUserLed1")->Active());
+}
+
+TEST_F(WindowTest, ModelChangesAreRendered) {
+  form.ShowStatusError("Ошибка! Нет связи с ДУ");
+  auto* line = Widget<QLabel>("StaticText2");
+  EXPECT_EQ(line->text(), QString("Ошибка! Нет связи с ДУ"));
+  EXPECT_EQ(line->palette().color(QPalette::Window), QColor(255, 255, 0));
+
+  form.EnableSensorTabs();
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(Tabs()->isTabEnabled(i)) << i;
+  EXPECT_FALSE(Widget<LedWidget>("VrUserLed1")->Active());
+
+  // The shown tab stays shown when it is disabled, as the model has it.
+  form.DisableSensorTabs();
+  EXPECT_FALSE(Tabs()->isTabEnabled(3));
+  EXPECT_EQ(Tabs()->currentIndex(), 3);
+  form.PageControl1.SetActivePage(&form.TabSheet1);
+  EXPECT_EQ(Tabs()->currentIndex(), 0);
+
+  form.VrGauge2.SetPosition(250);
+  EXPECT_EQ(Widget<GaugeWidget>("VrGauge2")->Position(), 100);
+
+  form.StringGrid1.SetCell(0, 0, "  N ");
+  form.StringGrid1.SetCell(1, 2, "1500");
+  auto* grid = Widget<QTableWidget>("StringGrid1");
+  EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QString("  N "));
+  EXPECT_EQ(grid->item(1, 1)->text(), QString("1500"));
+  EXPECT_EQ(grid->rowCount(), 254);
+  const int widths[] = {67, 95, 92, 113};
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(grid->columnWidth(c), widths[c]);
+
+  form.ComboBox4.SetItemIndex(2);
+  EXPECT_EQ(Widget<QComboBox>("ComboBox4")->currentText(), QString("4096"));
+  form.Edit2.SetText("АТП-5");
+  EXPECT_EQ(Widget<QLineEdit>("Edit2")->text(), QString("АТП-5"));
+  form.RxSpinEdit2.SetValue(300);
+  EXPECT_EQ(SpinText("RxSpinEdit2")->text(), QString("255"));
+  form.Panel5.SetVisible(true);
+  form.Panel5.SetPosition(48, 256);
+  EXPECT_FALSE(Widget("Panel5")->isHidden());
+  EXPECT_EQ(Widget("Panel5")->pos(), QPoint(48, 256));
+}
+
+TEST_F(WindowTest, ClicksReachTheModels) {
+  form.EnableSensorTabs();
+  Show();
+  struct Row {
+    const char* name;
+    TControl* page;
+  };
+  const Row rows[] = {
+      {"VrShadowButton1", &form.TabSheet1},
+      {"VrMediaButton1", &form.TabSheet1},
+      {"Label6", &form.TabSheet1},
+      {"VrMediaButton4", &form.TabSheet2},
+      {"BitBtn4", &form.TabSheet3},
+      {"BitBtn9", &form.TabSheet4},
+      {"StaticText16", nullptr},
+      {"VrShadowButton3", nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (r.page) form.PageControl1.SetActivePage(r.page);
+    TControl* c = form.FindControl(r.name);
+    c->SetEnabled(true);
+    int clicks = 0;
+    c->OnClick = [&clicks] { ++clicks; };
+    QTest::mouseClick(window.InputWidgetFor(r.name), Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    c->OnClick = nullptr;
+  }
+
+  // A disabled control does not pass the click on.
+  form.PageControl1.SetActivePage(&form.TabSheet1);
+  form.VrMediaButton2.SetEnabled(false);
+  bool clicked = false;
+  form.VrMediaButton2.OnClick = [&clicked] { clicked = true; };
+  QTest::mouseClick(Widget("VrMediaButton2"), Qt::LeftButton);
+  EXPECT_FALSE(clicked);
+}
+
+TEST_F(WindowTest, ClickOnAStatusBarFieldClearsTheMessageLine) {
+  Show();
+  for (const char* field : {"StaticText2", "StaticText3", "StaticText16", "StaticText30"}) {
+    SCOPED_TRACE(field);
+    form.ShowStatusError("Ошибка! Неправильная КС");
+    QTest::mouseClick(Widget(field), Qt::LeftButton);
+    EXPECT_EQ(Widget<QLabel>("StaticText2")->text(), QString());
+    EXPECT_EQ(form.StaticText2.Color(), clBtnFace);
+  }
+}
+
+TEST_F(WindowTest, MediaButtonsTakeNoFocusAndShowTheirHint) {
+  auto* b = Widget<QToolButton>("VrMediaButton1");
+  EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(b->toolTip(), QString("Установить номер порта"));
+  EXPECT_EQ(b->accessibleName(), QString("Установить номер порта"));
+  EXPECT_FALSE(b->icon().isNull());
+}
+
+TEST_F(WindowTest, FieldsAreNamedByTheirLabels) {
+  struct Row {
+    const char* field;
+    const char* label;
+    const char* name;
+  };
+  const Row rows[] = {
+      {"RxSpinEdit1", "Label6", "№ COM порта"},
+      {"ComboBox1", "Label2", "Форма выдачи"},
+      {"Edit3", "Label35", "Гос. номер"},
+      {"RxSpinEdit8", "Label37", "Дискретность тарировки"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.field);
+    QWidget* input = window.InputWidgetFor(r.field);
+    EXPECT_EQ(Widget<QLabel>(r.label)->buddy(), input);
+    EXPECT_EQ(input->accessibleName(), QString(r.name));
+  }
+  EXPECT_EQ(Widget("StaticText21")->accessibleDescription(), QString("Частота"));
+  EXPECT_EQ(Widget("VrShadowButton2")->accessibleName(), QString("Повторить подключение"));
+}
+
+TEST_F(WindowTest, TypingAndLeavingASpinEditorReachTheModel) {
+  form.PageControl1.SetActivePage(&form.TabSheet1);
+  Show();
+  QLineEdit* number = SpinText("RxSpinEdit2");
+  number->setFocus();
+  number->selectAll();
+  QTest::keyClicks(number, "300");
+  // Typed text is read without the limit...
+  EXPECT_EQ(form.RxSpinEdit2.Value(), 300);
+  // ...and leaving the box limits it to 0..255.
+  SpinText("RxSpinEdit1")->setFocus();
+  EXPECT_EQ(form.RxSpinEdit2.Text(), "255");
+  EXPECT_EQ(number->text(), QString("255"));
+
+  auto* spin = Widget<SpinEditWidget>("RxSpinEdit1");
+  QTest::mouseClick(spin->upButton(), Qt::LeftButton);
+  EXPECT_EQ(form.RxSpinEdit1.Value(), 2);
+  QTest::keyClick(spin->lineEdit(), Qt::Key_Down);
+  EXPECT_EQ(form.RxSpinEdit1.Value(), 1);
+}
+
+TEST_F(WindowTest, StepSpinEditorTakesNoTyping) {
+  Show();
+  QLineEdit* step = SpinText("RxSpinEdit8");
+  step->setFocus();
+  QTest::keyClicks(step, "7");
+  EXPECT_EQ(form.RxSpinEdit8.Text(), "10");
+  QTest::mouseClick(Widget<SpinEditWidget>("RxSpinEdit8")->upButton(), Qt::LeftButton);
+  EXPECT_EQ(form.RxSpinEdit8.Value(), 15);
+}
+
+TEST_F(WindowTest, EditsTakeThirtyCharactersAndReportLeaving) {
+  Show();
+  int exits = 0;
+  form.Edit3.OnExit = [&exits] { ++exits; };
+  auto* edit = Widget<QLineEdit>("Edit3");
+  edit->setFocus();
+  for (int i = 0; i < 35; ++i) {
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString("Ж"), Qt::NoModifier);
+  }
+  EXPECT_EQ(QString::fromStdString(form.Edit3.Text()), QString("Ж").repeated(30));
+  Widget<QLineEdit>("Edit4")->setFocus();
+  EXPECT_EQ(exits, 1);
+}
+
+TEST_F(WindowTest, ChoicesReachTheModels) {
+  form.EnableSensorTabs();
+  Show();
+  // A tab picked by the operator shows its page in the model.
+  TControl* shown = nullptr;
+  form.PageControl1.OnPageShow = [&shown](TControl* p) { shown = p; };
+  QTabBar* bar = Tabs()->tabBar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+  EXPECT_EQ(form.PageControl1.ActivePage(), &form.TabSheet2);
+  EXPECT_EQ(shown, &form.TabSheet2);
+
+  int selects = 0;
+  form.ComboBox5.OnSelect = [&selects] { ++selects; };
+  auto* box = Widget<QComboBox>("ComboBox5");
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Down);
+  EXPECT_EQ(form.ComboBox5.ItemIndex(), 1);
+  EXPECT_EQ(form.ComboBox5.Text(), "25");
+  EXPECT_EQ(selects, 1);
+
+  form.PageControl1.SetActivePage(&form.TabSheet4);
+  int gridClicks = 0;
+  form.StringGrid1.OnClick = [&gridClicks] { ++gridClicks; };
+  auto* grid = Widget<QTableWidget>("StringGrid1");
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualItemRect(grid->item(2, 1)).center());
+  EXPECT_EQ(form.StringGrid1.Row(), 3);
+  EXPECT_EQ(gridClicks, 1);
+}
+
+TEST_F(WindowTest, CloseRequestGoesToTheProgram) {
+  Show();
+  window.close();
+  EXPECT_TRUE(window.isVisible());
+  // Without a running reading stream the program ends at once with code 1.
+  EXPECT_EQ(process.ExitCode, 1);
+}
+
+TEST_F(WindowTest, PictureOfEachTab) {
+  form.EnableSensorTabs();
+  form.ShowStatusError("Ошибка! Нет связи с ДУ");
+  const QString dir = LOT5_SCREENSHOT_DIR;
+  ASSERT_TRUE(QDir().mkpath(dir));
+  Show();
+  const std::array<TControl*, 4> pages = {&form.TabSheet1, &form.TabSheet2, &form.TabSheet3,
+                                          &form.TabSheet4};
+  for (int i = 0; i < 4; ++i) {
+    form.PageControl1.SetActivePage(pages[i]);
+    const QString file = QString("%1/tab%2.png").arg(dir).arg(i + 1);
+    QFile::remove(file);
+    const QImage picture = window.grab().toImage();
+    EXPECT_EQ(picture.size(), QSize(676, 631));
+    ASSERT_TRUE(picture.save(file)) << file.toStdString();
+  }
+  // The floating F1/F2 panel where the program shows it, for review.
+  form.Panel5.SetPosition(48, 256);
+  form.Panel5.SetVisible(true);
+  EXPECT_TRUE(window.grab().toImage().save(dir + "/panel5.png"));
+}
+
+}  // namespace
+}  // namespace lot5::gui
