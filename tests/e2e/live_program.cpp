@@ -35,8 +35,9 @@ bool WaitFor(const std::function<bool()>& cond, int ms) {
   return cond();
 }
 
-SimProcess::SimProcess(const fs::path& programFolder, const std::vector<std::string>& args)
-    : link_(programFolder / "ports" / "COM1"), log_(programFolder / "sim.log") {
+SimProcess::SimProcess(const fs::path& programFolder, const std::vector<std::string>& args,
+                       const std::string& portName, bool passLink)
+    : link_(programFolder / "ports" / portName), log_(programFolder / "sim.log") {
   int in[2];
   if (::pipe2(in, O_CLOEXEC) != 0) return;
   const int out = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -45,7 +46,8 @@ SimProcess::SimProcess(const fs::path& programFolder, const std::vector<std::str
   posix_spawn_file_actions_adddup2(&fa, in[0], 0);
   posix_spawn_file_actions_adddup2(&fa, out, 1);
   posix_spawn_file_actions_adddup2(&fa, out, 2);
-  std::vector<std::string> all = {LOT5_SIM_PATH, "--link", link_.string()};
+  std::vector<std::string> all = {LOT5_SIM_PATH};
+  if (passLink) all.insert(all.end(), {"--link", link_.string()});
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());

@@ -30,10 +30,13 @@ class RecordingDialogs : public IDialogs {
   std::vector<std::string> Boxes, Errors;
 };
 
-// lot5-sim as a child process; its output goes to a file in the program folder.
+// lot5-sim as a child process; its output goes to a file in the program folder. It serves
+// the port link `link` (by default ports/COM1 there), named to it unless it is to find the
+// port itself (args with --program-folder).
 class SimProcess {
  public:
-  SimProcess(const std::filesystem::path& programFolder, const std::vector<std::string>& args);
+  SimProcess(const std::filesystem::path& programFolder, const std::vector<std::string>& args,
+             const std::string& portName = "COM1", bool passLink = true);
   ~SimProcess();
   // Waits until the port link exists and leads to the terminal.
   bool WaitForPort(int ms) const;
