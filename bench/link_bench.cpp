@@ -134,7 +134,8 @@ bool WaitFor(const std::function<bool()>& cond, int ms) {
 }
 
 fs::path MakeTempFolder(const char* tag) {
-  std::string t = (fs::temp_directory_path() / (std::string("lot5-bench-") + tag + "-XXXXXX")).string();
+  std::string t =
+      (fs::temp_directory_path() / (std::string("lot5-bench-") + tag + "-XXXXXX")).string();
   if (!::mkdtemp(t.data())) {
     std::perror("mkdtemp");
     std::exit(1);
@@ -175,8 +176,7 @@ int RunLinkFigures() {
   TPlatform platform{clock, port, dialogs, ports, process, (folder / "lot5").string()};
   TForm1 form(platform);
   clock.SetHandler([&form](TimerId id) { form.OnTimer(id); });
-  port.SetDataHandler(
-      [&form](const uint8_t* d, size_t n) { form.ApdComPort1TriggerAvail(d, n); });
+  port.SetDataHandler([&form](const uint8_t* d, size_t n) { form.ApdComPort1TriggerAvail(d, n); });
   port.SetFailureHandler([&form](const std::string& r) { form.PortFailure(r); });
   form.FormCreate();
   if (!WaitFor([&] { return form.Link.LinkState == TLinkState::lsPolling; }, 5000)) {
@@ -251,15 +251,16 @@ int RunLinkFigures() {
               a.Median / 10, a.P95 / 10, a.Max / 10);
 
   const double writeMs = static_cast<double>(writeEnd - writeBegin) / 1000.0;
-  const double programMs =
-      std::accumulate(writeLatencies.begin(), writeLatencies.end(), 0.0);
+  const double programMs = std::accumulate(writeLatencies.begin(), writeLatencies.end(), 0.0);
   std::printf("(b) table of %d rows written: %zu rows stored by the sensor\n", kRows, stored);
-  std::printf("    from 27 (begin) to the acknowledgement of 27 (end): %.1f ms, %.2f ms per frame\n",
-              writeMs, writeMs / (kRows + 2));
-  std::printf("    ratio to 256 x 10 ms: %.3f; the program's own share (answer -> request) "
-              "%.1f ms, ratio %.3f;\n    the rest is the simulated line (19200 baud) and the "
-              "sensor's latency\n",
-              writeMs / 2560.0, programMs, programMs / 2560.0);
+  std::printf(
+      "    from 27 (begin) to the acknowledgement of 27 (end): %.1f ms, %.2f ms per frame\n",
+      writeMs, writeMs / (kRows + 2));
+  std::printf(
+      "    ratio to 256 x 10 ms: %.3f; the program's own share (answer -> request) "
+      "%.1f ms, ratio %.3f;\n    the rest is the simulated line (19200 baud) and the "
+      "sensor's latency\n",
+      writeMs / 2560.0, programMs, programMs / 2560.0);
 
   std::error_code ec;
   fs::remove_all(folder, ec);
@@ -402,8 +403,8 @@ Usage MeasureProgram(const std::string& program, int seconds) {
 Usage MeasureEmptyWindow(const std::string& program, int width, int height, int seconds) {
   Usage u;
   const fs::path folder = MakeTempFolder("empty");
-  Child c = Spawn({program, std::to_string(width), std::to_string(height)}, folder / "out.log",
-                  true);
+  Child c =
+      Spawn({program, std::to_string(width), std::to_string(height)}, folder / "out.log", true);
   std::string got;
   auto shown = [&] {
     pollfd p{c.Out, POLLIN, 0};
@@ -473,9 +474,10 @@ int main(int argc, char** argv) {
                 qgetenv("QT_QPA_PLATFORM").constData());
     const Usage p = MeasureProgram(LOT5_PROGRAM_PATH, seconds);
     const Usage e = MeasureEmptyWindow(LOT5_EMPTY_WINDOW_PATH, width, height, seconds);
-    std::printf("    program:      CPU %.3f s per minute (%zu readings, %.1f a second), "
-                "resident %ld KiB after start-up\n",
-                p.CpuPerMinute, p.Readings, static_cast<double>(p.Readings) / seconds, p.RssKb);
+    std::printf(
+        "    program:      CPU %.3f s per minute (%zu readings, %.1f a second), "
+        "resident %ld KiB after start-up\n",
+        p.CpuPerMinute, p.Readings, static_cast<double>(p.Readings) / seconds, p.RssKb);
     std::printf("    empty window: CPU %.3f s per minute, resident %ld KiB\n", e.CpuPerMinute,
                 e.RssKb);
     if (p.RssKb > 0 && e.RssKb > 0 && e.CpuPerMinute > 0) {
@@ -483,9 +485,10 @@ int main(int argc, char** argv) {
                   p.CpuPerMinute / e.CpuPerMinute,
                   static_cast<double>(p.RssKb) / static_cast<double>(e.RssKb));
     } else if (p.RssKb > 0 && e.RssKb > 0) {
-      std::printf("    ratio program / empty window: memory %.2f (the empty window used no "
-                  "measurable CPU)\n",
-                  static_cast<double>(p.RssKb) / static_cast<double>(e.RssKb));
+      std::printf(
+          "    ratio program / empty window: memory %.2f (the empty window used no "
+          "measurable CPU)\n",
+          static_cast<double>(p.RssKb) / static_cast<double>(e.RssKb));
     }
     std::printf("    CPU share of one core while streaming: program %.3f %%\n",
                 p.CpuPerMinute / 60.0 * 100.0);

@@ -107,13 +107,13 @@ std::string TConsole::StateText() const {
   const TReadingRecord r = sim_.CurrentReading();
   std::ostringstream o;
   o << "sensor: number " << int(s.Address) << ", id " << int(s.Id1) << " " << int(s.Id2) << " "
-    << s.Id3 << ", version " << int(s.Version) << ", poll mode " << int(s.PollMode)
-    << ", form " << (s.OutputForm ? "litres" : "code") << ", range " << (1024 << std::min<int>(s.CodeRange, 2))
+    << s.Id3 << ", version " << int(s.Version) << ", poll mode " << int(s.PollMode) << ", form "
+    << (s.OutputForm ? "litres" : "code") << ", range " << (1024 << std::min<int>(s.CodeRange, 2))
     << (s.CodeRange > 2 ? " (invalid)" : "") << ", averaging " << (s.LongAveraging ? 25 : 12)
     << " s, Uout " << (s.UoutOff ? "off" : "on") << "\n"
-    << "        F min " << s.FMin << ", F max " << s.FMax << ", F empty " << s.FEmpty
-    << ", F full " << s.FFull << ", temperature " << int(s.Temperature) << ", table "
-    << s.Table.size() << " rows" << (s.TableWriteOpen ? " (being written)" : "") << "\n"
+    << "        F min " << s.FMin << ", F max " << s.FMax << ", F empty " << s.FEmpty << ", F full "
+    << s.FFull << ", temperature " << int(s.Temperature) << ", table " << s.Table.size() << " rows"
+    << (s.TableWriteOpen ? " (being written)" : "") << "\n"
     << "        streaming " << (sim_.Streaming() ? "yes" : "no") << ", period "
     << sim_.Timing.StreamPeriodUs / 1000 << " ms; reading now: F " << r.Frequency << ", level "
     << r.LevelCode << "\n"
@@ -122,8 +122,8 @@ std::string TConsole::StateText() const {
   if (f.SilentAfterFrames >= 0) o << " (after " << f.SilentAfterFrames << " frames)";
   o << "; ignore " << CountText(f.IgnoreRequests) << "; refuse " << CountText(f.Refuse)
     << "; bad crc " << CountText(f.BadChecksum) << "; bad level " << CountText(f.BadLevel)
-    << "; garbage " << f.GarbageBytes << "; split " << f.SplitPieces << " / "
-    << f.SplitGapUs / 1000 << " ms; from "
+    << "; garbage " << f.GarbageBytes << "; split " << f.SplitPieces << " / " << f.SplitGapUs / 1000
+    << " ms; from "
     << (f.ForeignAddress < 0 ? std::string("own address") : std::to_string(f.ForeignAddress))
     << "\n";
   return o.str();
@@ -229,36 +229,60 @@ bool TConsole::Execute(const std::string& line) {
       return true;
     };
     bool ok = true;
-    if (key == "address") ok = u8(s.Address, 0, 255);
-    else if (key == "version") ok = u8(s.Version, 0, 127);
-    else if (key == "pollmode") ok = u8(s.PollMode, 0, 255);
-    else if (key == "poll19") ok = OnOff(value, s.Command19SetsPollMode);
-    else if (key == "id1") ok = u8(s.Id1, 0, 255);
-    else if (key == "id2") ok = u8(s.Id2, 0, 255);
-    else if (key == "id3") ok = u8(s.Id3, 0, 65535);
-    else if (key == "fmin") ok = u8(s.FMin, 0, 65535);
-    else if (key == "fmax") ok = u8(s.FMax, 0, 65535);
-    else if (key == "fempty") ok = u8(s.FEmpty, 0, 65535);
-    else if (key == "ffull") ok = u8(s.FFull, 0, 65535);
-    else if (key == "temp") ok = u8(s.Temperature, -128, 127);
-    else if (key == "range") ok = u8(s.CodeRange, 0, 3);
-    else if (key == "form") ok = u8(s.OutputForm, 0, 1);
+    if (key == "address")
+      ok = u8(s.Address, 0, 255);
+    else if (key == "version")
+      ok = u8(s.Version, 0, 127);
+    else if (key == "pollmode")
+      ok = u8(s.PollMode, 0, 255);
+    else if (key == "poll19")
+      ok = OnOff(value, s.Command19SetsPollMode);
+    else if (key == "id1")
+      ok = u8(s.Id1, 0, 255);
+    else if (key == "id2")
+      ok = u8(s.Id2, 0, 255);
+    else if (key == "id3")
+      ok = u8(s.Id3, 0, 65535);
+    else if (key == "fmin")
+      ok = u8(s.FMin, 0, 65535);
+    else if (key == "fmax")
+      ok = u8(s.FMax, 0, 65535);
+    else if (key == "fempty")
+      ok = u8(s.FEmpty, 0, 65535);
+    else if (key == "ffull")
+      ok = u8(s.FFull, 0, 65535);
+    else if (key == "temp")
+      ok = u8(s.Temperature, -128, 127);
+    else if (key == "range")
+      ok = u8(s.CodeRange, 0, 3);
+    else if (key == "form")
+      ok = u8(s.OutputForm, 0, 1);
     else if (key == "averaging") {
       ok = isInt && (n == 12 || n == 25);
       if (ok) s.LongAveraging = n == 25;
     } else if (key == "uout") {
       ok = OnOff(value, flag);
       if (ok) s.UoutOff = !flag;
-    } else if (key == "access-code") ok = u8(s.AccessCode, 0, 255);
-    else if (key == "need-access") ok = OnOff(value, s.WritesNeedAccess);
-    else if (key == "period" && isNum && x >= 1) sim_.Timing.StreamPeriodUs = static_cast<int64_t>(x * 1000);
-    else if (key == "latency" && isNum && x >= 0) sim_.Timing.AnswerLatencyUs = static_cast<int64_t>(x * 1000);
-    else if (key == "noise" && isNum && x >= 0) tank.NoiseHz = x;
-    else if (key == "fdry" && isNum) tank.FDry = x;
-    else if (key == "fwet" && isNum) tank.FWet = x;
-    else if (key == "probe" && isNum && x > 0) tank.SensorLengthMm = x;
-    else if (key == "offset" && isNum && x >= 0) tank.SensorOffsetMm = x;
-    else ok = false;
+    } else if (key == "access-code")
+      ok = u8(s.AccessCode, 0, 255);
+    else if (key == "need-access")
+      ok = OnOff(value, s.WritesNeedAccess);
+    else if (key == "period" && isNum && x >= 1)
+      sim_.Timing.StreamPeriodUs = static_cast<int64_t>(x * 1000);
+    else if (key == "latency" && isNum && x >= 0)
+      sim_.Timing.AnswerLatencyUs = static_cast<int64_t>(x * 1000);
+    else if (key == "noise" && isNum && x >= 0)
+      tank.NoiseHz = x;
+    else if (key == "fdry" && isNum)
+      tank.FDry = x;
+    else if (key == "fwet" && isNum)
+      tank.FWet = x;
+    else if (key == "probe" && isNum && x > 0)
+      tank.SensorLengthMm = x;
+    else if (key == "offset" && isNum && x >= 0)
+      tank.SensorOffsetMm = x;
+    else
+      ok = false;
     if (!ok) return bad();
   } else {
     return bad();

@@ -88,12 +88,18 @@ std::string ToCp1251(const std::string& utf8) {
       i += 1;
       continue;
     }
-    if (cp < 0x80) out += static_cast<char>(cp);
-    else if (cp >= 0x410 && cp <= 0x44F) out += static_cast<char>(0xC0 + (cp - 0x410));
-    else if (cp == 0x401) out += static_cast<char>(0xA8);
-    else if (cp == 0x451) out += static_cast<char>(0xB8);
-    else if (cp == 0x2116) out += static_cast<char>(0xB9);
-    else out += '?';
+    if (cp < 0x80)
+      out += static_cast<char>(cp);
+    else if (cp >= 0x410 && cp <= 0x44F)
+      out += static_cast<char>(0xC0 + (cp - 0x410));
+    else if (cp == 0x401)
+      out += static_cast<char>(0xA8);
+    else if (cp == 0x451)
+      out += static_cast<char>(0xB8);
+    else if (cp == 0x2116)
+      out += static_cast<char>(0xB9);
+    else
+      out += '?';
   }
   return out;
 }
@@ -282,7 +288,8 @@ int main(int argc, char** argv) {
     }
     // So is the sensor's number, unless another one is asked for (to practise the search).
     if (!addressGiven) {
-      if (auto a = SettingsValue(*programFolder, "Датчик", "№ датчика "); a && *a >= 0 && *a <= 255) {
+      if (auto a = SettingsValue(*programFolder, "Датчик", "№ датчика ");
+          a && *a >= 0 && *a <= 255) {
         sim.State.Address = static_cast<uint8_t>(*a);
       }
     }

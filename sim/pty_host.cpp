@@ -19,7 +19,9 @@ int64_t MonotonicUs() {
       .count();
 }
 
-TPty::~TPty() { Close(); }
+TPty::~TPty() {
+  Close();
+}
 
 std::optional<std::string> TPty::Open() {
   master_ = posix_openpt(O_RDWR | O_NOCTTY);
@@ -83,7 +85,9 @@ void TRealTimeHost::Watch(int fd, std::function<void()> onReadable) {
   watched_[fd] = std::move(onReadable);
 }
 
-void TRealTimeHost::Unwatch(int fd) { watched_.erase(fd); }
+void TRealTimeHost::Unwatch(int fd) {
+  watched_.erase(fd);
+}
 
 void TRealTimeHost::RunDue() {
   while (!queue_.empty() && queue_.top().at <= MonotonicUs()) {
@@ -103,7 +107,8 @@ void TRealTimeHost::RunOnce(int maxWaitMs) {
     const int64_t untilNext = std::max<int64_t>(0, queue_.top().at - MonotonicUs());
     waitUs = waitUs < 0 ? untilNext : std::min(waitUs, untilNext);
   }
-  timespec ts{static_cast<time_t>(waitUs / 1'000'000), static_cast<long>(waitUs % 1'000'000) * 1000};
+  timespec ts{static_cast<time_t>(waitUs / 1'000'000),
+              static_cast<long>(waitUs % 1'000'000) * 1000};
   std::vector<pollfd> fds;
   fds.push_back({pty_.MasterFd(), POLLIN, 0});
   for (const auto& [fd, fn] : watched_) fds.push_back({fd, POLLIN, 0});

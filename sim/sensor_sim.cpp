@@ -11,7 +11,9 @@ constexpr uint8_t kRequestStart = 0x31;
 constexpr uint8_t kAnswerStart = 0x3E;
 constexpr int kMaxTableRows = 254;
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t U16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 void PutU16(std::vector<uint8_t>& f, uint16_t v) {
   f.push_back(static_cast<uint8_t>(v & 0xFF));
   f.push_back(static_cast<uint8_t>(v >> 8));
@@ -45,11 +47,19 @@ uint8_t SimCrc8(const uint8_t* bytes, size_t count) {
 
 int RequestPayloadLength(uint8_t command) {
   switch (command) {
-    case 5: case 7:
+    case 5:
+    case 7:
       return 0;
-    case 3: case 4: case 19: case 27: case 29: case 30:
+    case 3:
+    case 4:
+    case 19:
+    case 27:
+    case 29:
+    case 30:
       return 1;
-    case 11: case 12: case 16:
+    case 11:
+    case 12:
+    case 16:
       return 2;
     case 26:
       return 6;
@@ -127,7 +137,8 @@ void TSensorSimulator::Handle(std::vector<uint8_t> frame, int64_t atUs) {
     Trace("request left unanswered (fault)");
     return;
   }
-  if (auto answer = Execute(frame, atUs)) Transmit(std::move(*answer), atUs + Timing.AnswerLatencyUs);
+  if (auto answer = Execute(frame, atUs))
+    Transmit(std::move(*answer), atUs + Timing.AnswerLatencyUs);
 }
 
 std::optional<std::vector<uint8_t>> TSensorSimulator::Execute(const std::vector<uint8_t>& frame,
@@ -174,8 +185,8 @@ std::optional<std::vector<uint8_t>> TSensorSimulator::Execute(const std::vector<
       State.FEmpty = U16(p);
       return Ack(12, 0);
     case 16: {
-      const bool ok = p[0] == State.AccessCode &&
-                      p[1] == AccessKeyByte(static_cast<uint8_t>(State.Id3 & 0xFF));
+      const bool ok =
+          p[0] == State.AccessCode && p[1] == AccessKeyByte(static_cast<uint8_t>(State.Id3 & 0xFF));
       State.AccessGranted = ok;
       return Ack(16, ok ? 0 : 1);
     }
@@ -325,8 +336,8 @@ void TSensorSimulator::Transmit(std::vector<uint8_t> frame, int64_t atUs) {
   }
   wire.insert(wire.end(), frame.begin(), frame.end());
 
-  const size_t pieces = std::clamp<size_t>(static_cast<size_t>(std::max(1, Faults.SplitPieces)), 1,
-                                           wire.size());
+  const size_t pieces =
+      std::clamp<size_t>(static_cast<size_t>(std::max(1, Faults.SplitPieces)), 1, wire.size());
   int64_t t = std::max(atUs, outLineFreeUs_);
   size_t begin = 0;
   for (size_t i = 0; i < pieces; ++i) {

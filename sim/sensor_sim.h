@@ -64,8 +64,8 @@ struct TSensorState {
 };
 
 struct TLineTiming {
-  int Baud = 19200;                   // 10 bits a byte on the line
-  int64_t AnswerLatencyUs = 1500;     // from the request's last byte to the answer's first
+  int Baud = 19200;                // 10 bits a byte on the line
+  int64_t AnswerLatencyUs = 1500;  // from the request's last byte to the answer's first
   // Between reading frames. Each reading restarts the program's 100 ms scheduler tick, so at
   // 100 ms or less the readings would keep its requests waiting for ever in real time.
   int64_t StreamPeriodUs = 125'000;
@@ -78,25 +78,23 @@ struct TLineTiming {
 struct TCountedFault {
   int Count = 0;
   int Command = -1;
-  bool Applies(uint8_t command) const {
-    return Count != 0 && (Command < 0 || Command == command);
-  }
+  bool Applies(uint8_t command) const { return Count != 0 && (Command < 0 || Command == command); }
   void Use() {
     if (Count > 0) --Count;
   }
 };
 
 struct TFaults {
-  bool Silent = false;            // sends nothing (still hears)
-  int SilentAfterFrames = -1;     // sends this many more frames, then falls silent
-  TCountedFault IgnoreRequests;   // requests heard but left unanswered
-  TCountedFault Refuse;           // acknowledgements with status 1, nothing changed
-  TCountedFault BadChecksum;      // frames sent with a damaged checksum
-  TCountedFault BadLevel;         // readings with a level code of 16384 or more
-  int GarbageBytes = 0;           // bytes of noise before every frame
-  int SplitPieces = 1;            // every frame sent in this many pieces...
-  int64_t SplitGapUs = 0;         // ...with this pause between them
-  int ForeignAddress = -1;        // answers carry this address instead of the own one
+  bool Silent = false;           // sends nothing (still hears)
+  int SilentAfterFrames = -1;    // sends this many more frames, then falls silent
+  TCountedFault IgnoreRequests;  // requests heard but left unanswered
+  TCountedFault Refuse;          // acknowledgements with status 1, nothing changed
+  TCountedFault BadChecksum;     // frames sent with a damaged checksum
+  TCountedFault BadLevel;        // readings with a level code of 16384 or more
+  int GarbageBytes = 0;          // bytes of noise before every frame
+  int SplitPieces = 1;           // every frame sent in this many pieces...
+  int64_t SplitGapUs = 0;        // ...with this pause between them
+  int ForeignAddress = -1;       // answers carry this address instead of the own one
 };
 
 struct TReadingRecord {

@@ -34,7 +34,9 @@ double TTankModel::VolumeAtLevel(double levelMm) const {
   return 0;
 }
 
-double TTankModel::CapacityL() const { return VolumeAtLevel(InnerHeightMm()); }
+double TTankModel::CapacityL() const {
+  return VolumeAtLevel(InnerHeightMm());
+}
 
 double TTankModel::LevelAtVolume(double litres) const {
   if (litres <= 0) return 0;
@@ -48,11 +50,13 @@ double TTankModel::LevelAtVolume(double litres) const {
   return (lo + hi) / 2;
 }
 
-void TTankModel::SetVolume(double litres) { VolumeL = std::clamp(litres, 0.0, CapacityL()); }
+void TTankModel::SetVolume(double litres) {
+  VolumeL = std::clamp(litres, 0.0, CapacityL());
+}
 
 double TTankModel::Frequency() const {
-  const double wet =
-      SensorLengthMm > 0 ? std::clamp((LevelMm() - SensorOffsetMm) / SensorLengthMm, 0.0, 1.0)
+  const double wet = SensorLengthMm > 0
+                         ? std::clamp((LevelMm() - SensorOffsetMm) / SensorLengthMm, 0.0, 1.0)
                          : 0.0;
   return FDry - wet * (FDry - FWet);
 }
@@ -84,8 +88,8 @@ std::string TTankModel::Describe() const {
       break;
   }
   s << ", capacity " << CapacityL() << " l; volume " << VolumeL << " l, level " << LevelMm()
-    << " mm; probe " << SensorLengthMm << " mm from " << SensorOffsetMm << " mm, F "
-    << FDry << " dry .. " << FWet << " covered, noise " << NoiseHz;
+    << " mm; probe " << SensorLengthMm << " mm from " << SensorOffsetMm << " mm, F " << FDry
+    << " dry .. " << FWet << " covered, noise " << NoiseHz;
   return s.str();
 }
 

@@ -111,7 +111,9 @@ LiveProgram::LiveProgram(const fs::path& folder)
   Port.SetFailureHandler([this](const std::string& reason) { Form.PortFailure(reason); });
 }
 
-LiveProgram::~LiveProgram() { Port.Close(); }
+LiveProgram::~LiveProgram() {
+  Port.Close();
+}
 
 void LiveProgram::Start() {
   Form.FormCreate();

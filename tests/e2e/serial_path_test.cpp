@@ -16,9 +16,8 @@ namespace {
 class SerialPath : public testing::Test {
  protected:
   void SetUp() override {
-    sim_ = std::make_unique<SimProcess>(folder_.Path(),
-                                        std::vector<std::string>{"--volume", "125",
-                                                                 "--temperature", "-7"});
+    sim_ = std::make_unique<SimProcess>(
+        folder_.Path(), std::vector<std::string>{"--volume", "125", "--temperature", "-7"});
     ASSERT_TRUE(sim_->WaitForPort(5000)) << sim_->Output();
     program_ = std::make_unique<LiveProgram>(folder_.Path());
     program_->Start();
@@ -76,8 +75,8 @@ TEST_F(SerialPath, ReopeningThePortFindsTheSimulatorStillServing) {
   ASSERT_TRUE(WaitFor([&] { return Streaming("23000"); }, 5000)) << sim_->Output();
   // "Set port" with the same number closes the port and opens it again.
   program_->ClickWidget("VrMediaButton1");
-  ASSERT_TRUE(WaitFor([&] { return program_->Form.Link.LinkState != TLinkState::lsPolling; },
-                      2000));
+  ASSERT_TRUE(
+      WaitFor([&] { return program_->Form.Link.LinkState != TLinkState::lsPolling; }, 2000));
   sim_->Command("pour 125");
   EXPECT_TRUE(WaitFor([&] { return Streaming("18000"); }, 5000)) << sim_->Output();
   EXPECT_TRUE(sim_->Running());

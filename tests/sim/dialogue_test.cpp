@@ -64,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StartCase{"Version0PollMode1", 0, 1, {5, 7}, ""},
                     StartCase{"Version0PollMode0", 0, 0, {5, 19, 5, 7}, ""},
                     StartCase{"Version21PollMode1", 21, 1, {5, 16, 7}, " Версия ДУ = 2.1"},
-                    StartCase{"Version21PollMode0", 21, 0, {5, 16, 19, 5, 16, 7},
-                              " Версия ДУ = 2.1"}),
+                    StartCase{
+                        "Version21PollMode0", 21, 0, {5, 16, 19, 5, 16, 7}, " Версия ДУ = 2.1"}),
     [](const testing::TestParamInfo<StartCase>& i) { return std::string(i.param.Name); });
 
 TEST(Dialogue, SilentSensorIsReportedAndRefreshRestoresTheStream) {
@@ -151,8 +151,7 @@ TEST(Dialogue, TankTableWriteStoresEveryRowInTheSensor) {
   EXPECT_EQ(s.SentCommandsFrom(before), (std::vector<int>{27, 26, 26, 26, 26, 27, 5, 7}));
   EXPECT_EQ(s.H.Port.Sent[before].Bytes, Harness::Request(1, 27, {1}));
   // Row 2: frequency 20000 = 0x4E20, volume 100, slope 80.
-  EXPECT_EQ(s.H.Port.Sent[before + 3].Bytes,
-            Harness::Request(1, 26, {0x20, 0x4E, 100, 0, 80, 0}));
+  EXPECT_EQ(s.H.Port.Sent[before + 3].Bytes, Harness::Request(1, 26, {0x20, 0x4E, 100, 0, 80, 0}));
   EXPECT_EQ(s.Sensor.State.Table, rows);
   EXPECT_FALSE(s.Sensor.State.TableWriteOpen);
 }
@@ -181,22 +180,27 @@ TEST_P(Tolerated, StartUpStillReachesTheStream) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, Tolerated,
     testing::Values(
-        ToleratedFault{"GarbageBetweenFrames", [](sim::TFaults& x) { x.GarbageBytes = 7; },
-                       {5, 7}},
+        ToleratedFault{"GarbageBetweenFrames", [](sim::TFaults& x) { x.GarbageBytes = 7; }, {5, 7}},
         ToleratedFault{"FramesInPieces",
                        [](sim::TFaults& x) {
                          x.SplitPieces = 4;
                          x.SplitGapUs = 3000;
                        },
                        {5, 7}},
-        ToleratedFault{"AnswersFromAnotherAddress",
-                       [](sim::TFaults& x) { x.ForeignAddress = 9; }, {5, 7}},
+        ToleratedFault{
+            "AnswersFromAnotherAddress", [](sim::TFaults& x) { x.ForeignAddress = 9; }, {5, 7}},
         // A damaged checksum makes the program send the same request again.
         ToleratedFault{"TwoDamagedParameterAnswers",
-                       [](sim::TFaults& x) { x.BadChecksum = {2, 5}; }, {5, 5, 5, 7}},
+                       [](sim::TFaults& x) {
+                         x.BadChecksum = {2, 5};
+                       },
+                       {5, 5, 5, 7}},
         // A stream that does not start: the watchdog reads the parameters and starts it again.
         ToleratedFault{"FirstStreamStartUnanswered",
-                       [](sim::TFaults& x) { x.IgnoreRequests = {1, 7}; }, {5, 7, 5, 7}}),
+                       [](sim::TFaults& x) {
+                         x.IgnoreRequests = {1, 7};
+                       },
+                       {5, 7, 5, 7}}),
     [](const testing::TestParamInfo<ToleratedFault>& i) { return std::string(i.param.Name); });
 
 TEST(Dialogue, RefusedCommandIsRepeatedUntilAcceptedAndPastTheLimitDropsTheLink) {

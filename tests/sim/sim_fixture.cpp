@@ -16,7 +16,9 @@ SimHarness::SimHarness()
   };
 }
 
-TForm1& SimHarness::Start() { return H.Start(); }
+TForm1& SimHarness::Start() {
+  return H.Start();
+}
 
 bool SimHarness::RunUntilStreaming(int64_t limitMs) {
   return RunUntil(

@@ -98,13 +98,14 @@ Bytes Damaged(Bytes f) {
   return f;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SimIgnores,
-    testing::Values(IgnoredCase{"OtherAddress", Req(6, 5)},
-                    IgnoredCase{"BadChecksum", Damaged(Req(7, 5))},
-                    IgnoredCase{"UnknownCommand", Req(7, 40)},
-                    IgnoredCase{"WrongStartByte", Bytes{0x32, 7, 5, 0x00}}),
-    [](const testing::TestParamInfo<IgnoredCase>& i) { return std::string(i.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SimIgnores,
+                         testing::Values(IgnoredCase{"OtherAddress", Req(6, 5)},
+                                         IgnoredCase{"BadChecksum", Damaged(Req(7, 5))},
+                                         IgnoredCase{"UnknownCommand", Req(7, 40)},
+                                         IgnoredCase{"WrongStartByte", Bytes{0x32, 7, 5, 0x00}}),
+                         [](const testing::TestParamInfo<IgnoredCase>& i) {
+                           return std::string(i.param.Name);
+                         });
 
 struct AccessCase {
   const char* Name;
@@ -126,12 +127,13 @@ TEST_P(SimAccess, AcceptsOnlyTheSharedCodeAndRule) {
   EXPECT_EQ(b.Sim.State.AccessGranted, c.Status == 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SimAccess,
-    testing::Values(AccessCase{"Right", kDefaultAccessCode, true, 0},
-                    AccessCase{"WrongCode", kDefaultAccessCode ^ 1, true, 1},
-                    AccessCase{"WrongKey", kDefaultAccessCode, false, 1}),
-    [](const testing::TestParamInfo<AccessCase>& i) { return std::string(i.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SimAccess,
+                         testing::Values(AccessCase{"Right", kDefaultAccessCode, true, 0},
+                                         AccessCase{"WrongCode", kDefaultAccessCode ^ 1, true, 1},
+                                         AccessCase{"WrongKey", kDefaultAccessCode, false, 1}),
+                         [](const testing::TestParamInfo<AccessCase>& i) {
+                           return std::string(i.param.Name);
+                         });
 
 TEST(SimCommands, SettingsChangeTheStateAndAreAcknowledged) {
   struct Case {
@@ -199,8 +201,7 @@ TEST(SimCommands, TableIsStoredBetweenBeginAndEnd) {
     b.Send(r);
     b.Clock.RunFor(50);
   }
-  EXPECT_EQ(b.Sim.State.Table,
-            (std::vector<sim::TStoredPoint>{{10000, 0, 5}, {5000, 100, 7}}));
+  EXPECT_EQ(b.Sim.State.Table, (std::vector<sim::TStoredPoint>{{10000, 0, 5}, {5000, 100, 7}}));
   EXPECT_EQ(b.Out.size(), 4u);
 }
 
@@ -298,7 +299,7 @@ TEST(LevelCode, SpansTheRangeBetweenTheStoredFrequencies) {
     int F, Range, Code;
   };
   // Empty 28000, full 8000; the code counts from 0 to the range's last value.
-  const std::vector<Case> cases = {{28000, 2, 0},    {30000, 2, 0},   {18000, 0, 512},
+  const std::vector<Case> cases = {{28000, 2, 0},    {30000, 2, 0},    {18000, 0, 512},
                                    {18000, 1, 1024}, {18000, 2, 2048}, {8000, 0, 1023},
                                    {8000, 2, 4095},  {23000, 2, 1024}};
   for (const auto& c : cases) {
