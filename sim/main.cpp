@@ -308,7 +308,6 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   if (auto err = pty.Open()) return fail(*err);
-  fcntl(pty.MasterFd(), F_SETFD, FD_CLOEXEC);
   std::cout << pty.SlavePath() << std::endl;
   if (linkPath) {
     if (auto err = MakeLink(*linkPath, pty.SlavePath())) return fail(*err);

@@ -24,7 +24,7 @@ TPty::~TPty() {
 }
 
 std::optional<std::string> TPty::Open() {
-  master_ = posix_openpt(O_RDWR | O_NOCTTY);
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0) return std::string("posix_openpt: ") + std::strerror(errno);
   if (grantpt(master_) != 0 || unlockpt(master_) != 0) {
     const std::string err = std::string("grantpt/unlockpt: ") + std::strerror(errno);
@@ -37,7 +37,7 @@ std::optional<std::string> TPty::Open() {
     return "ptsname failed";
   }
   slavePath_ = name;
-  slave_ = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY);
+  slave_ = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (slave_ < 0) {
     const std::string err = "open " + slavePath_ + ": " + std::strerror(errno);
     Close();
