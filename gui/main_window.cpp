@@ -31,7 +31,8 @@ void Paint(QWidget* w, const QColor& bg, const QColor& fg, bool fill) {
     pal.setColor(group, QPalette::Text, fg);
     pal.setColor(group, QPalette::ButtonText, fg);
   }
-  w->setPalette(pal);
+  // Unchanged looks are not set again: a grid or value field re-renders on every change.
+  if (pal != w->palette()) w->setPalette(pal);
   w->setAutoFillBackground(fill);
 }
 
@@ -303,8 +304,8 @@ void MainWindow::Render(TControl& c) {
   w->setGeometry(c.Left(), c.Top(), c.Width(), c.Height());
   w->setVisible(c.Visible());
   w->setEnabled(c.Enabled());
-  w->setFont(ToQFont(c.Font()));
-  w->setToolTip(Q(c.Hint()));
+  if (const QFont font = ToQFont(c.Font()); font != w->font()) w->setFont(font);
+  if (const QString hint = Q(c.Hint()); hint != w->toolTip()) w->setToolTip(hint);
   const QColor bg = ToQColor(c.Color());
   const QColor fg = ToQColor(c.Font().Color);
   const QString caption = Q(c.Caption());
