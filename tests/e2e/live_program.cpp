@@ -127,6 +127,13 @@ std::string LiveProgram::Shown(const std::string& control) const {
   return "<no text widget for " + control + ">";
 }
 
+void LiveProgram::NextItem(const std::string& control) {
+  QWidget* w = Window.WidgetFor(control);
+  if (!w) return;
+  w->setFocus();
+  QTest::keyClick(w, Qt::Key_Down);
+}
+
 void LiveProgram::ClickWidget(const std::string& control) {
   QWidget* w = Window.WidgetFor(control);
   if (w) QTest::mouseClick(w, Qt::LeftButton);

@@ -71,6 +71,8 @@ class LiveProgram {
   std::string Shown(const std::string& control) const;
   // Clicks the control's widget as the operator would.
   void ClickWidget(const std::string& control);
+  // Moves a drop-down box to its next item with the keyboard, as an operator would.
+  void NextItem(const std::string& control);
 };
 
 // Processes events until cond holds or ms passed.

@@ -47,7 +47,8 @@ TEST_F(SerialPath, StartUpReachesTheStreamAndShowsTheSimulatorsReadings) {
 
   // A setting goes out between readings, through the scheduler, and comes back on the panel.
   EXPECT_EQ(program_->Shown("StaticText26"), "12");
-  program_->Form.ComboBox5.Choose(1);
+  program_->NextItem("ComboBox5");
+  ASSERT_EQ(program_->Form.ComboBox5.ItemIndex(), 1);
   program_->ClickWidget("VrMediaButton9");
   EXPECT_TRUE(WaitFor([&] { return program_->Shown("StaticText26") == "25"; }, 3000))
       << sim_->Output();
