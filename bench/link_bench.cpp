@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/form.h"
+#include "gui/event_wait.h"
 #include "gui/port_list.h"
 #include "gui/qt_platform.h"
 #include "pty_host.h"
@@ -41,6 +42,7 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace lot5;
+using gui::WaitFor;
 
 namespace {
 
@@ -117,21 +119,6 @@ class NullDialogs : public IDialogs {
     return std::nullopt;
   }
 };
-
-bool WaitFor(const std::function<bool()>& cond, int ms) {
-  if (cond()) return true;
-  QEventLoop loop;
-  QTimer poll, deadline;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (cond()) loop.quit();
-  });
-  QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-  deadline.setSingleShot(true);
-  poll.start(5);
-  deadline.start(ms);
-  loop.exec();
-  return cond();
-}
 
 fs::path MakeTempFolder(const char* tag) {
   std::string t =

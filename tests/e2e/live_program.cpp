@@ -20,21 +20,6 @@ namespace lot5::e2e {
 
 namespace fs = std::filesystem;
 
-bool WaitFor(const std::function<bool()>& cond, int ms) {
-  if (cond()) return true;
-  QEventLoop loop;
-  QTimer poll, deadline;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (cond()) loop.quit();
-  });
-  QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-  deadline.setSingleShot(true);
-  poll.start(5);
-  deadline.start(ms);
-  loop.exec();
-  return cond();
-}
-
 SimProcess::SimProcess(const fs::path& programFolder, const std::vector<std::string>& args,
                        const std::string& portName, bool passLink)
     : link_(programFolder / "ports" / portName), log_(programFolder / "sim.log") {

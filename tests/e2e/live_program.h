@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/form.h"
+#include "gui/event_wait.h"
 #include "gui/main_window.h"
 #include "gui/port_list.h"
 #include "gui/qt_platform.h"
@@ -76,6 +77,6 @@ class LiveProgram {
 };
 
 // Processes events until cond holds or ms passed.
-bool WaitFor(const std::function<bool()>& cond, int ms);
+using gui::WaitFor;
 
 }  // namespace lot5::e2e
