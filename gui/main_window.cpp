@@ -216,6 +216,14 @@ void MainWindow::SetUpAccessibility() {
     const TControl* l = form_.FindControl(label);
     if (w && l) w->setAccessibleDescription(Q(l->Caption()));
   }
+  // Controls with neither caption nor label beside them.
+  static const std::pair<const char*, const char*> kOwnNames[] = {
+      {"Image1", "Логотип"},           {"VrUserLed1", "Связь с ДУ"},
+      {"VrGauge1", "Активность"},      {"VrGauge2", "Уровень"},
+      {"ComboBox3", "Шкала уровня"},   {"StringGrid1", "Таблица тарировки"}};
+  for (const auto& [control, name] : kOwnNames) {
+    if (QWidget* w = WidgetFor(control)) w->setAccessibleName(Q(name));
+  }
 }
 
 void MainWindow::RenderForm() {
