@@ -58,3 +58,20 @@ TEST(FrameReceiver, SkipsNoiseRejectsUnknownCodesAndKeepsStateAcrossCalls) {
 
 }  // namespace
 }  // namespace lot5
+
+namespace lot5 {
+namespace {
+
+TEST(FrameReceiver, DropsAFrameThatWouldPassTheBufferLimit) {
+  TFrameReceiver r;
+  r.State = TReceiverState::rsPayload;
+  r.Stored = kReceiveBufferSize;
+  r.Expected = 3;
+  r.Buffer.back() = 0x11;
+  EXPECT_FALSE(r.Receive(0x99));
+  EXPECT_EQ(r.State, TReceiverState::rsWaitStart);
+  EXPECT_EQ(r.Buffer.back(), 0x11);
+}
+
+}  // namespace
+}  // namespace lot5
