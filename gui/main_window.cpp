@@ -218,9 +218,8 @@ void MainWindow::SetUpAccessibility() {
   }
   // Controls with neither caption nor label beside them.
   static const std::pair<const char*, const char*> kOwnNames[] = {
-      {"Image1", "Логотип"},           {"VrUserLed1", "Связь с ДУ"},
-      {"VrGauge1", "Активность"},      {"VrGauge2", "Уровень"},
-      {"ComboBox3", "Шкала уровня"},   {"StringGrid1", "Таблица тарировки"}};
+      {"Image1", "Логотип"},   {"VrUserLed1", "Связь с ДУ"},  {"VrGauge1", "Активность"},
+      {"VrGauge2", "Уровень"}, {"ComboBox3", "Шкала уровня"}, {"StringGrid1", "Таблица тарировки"}};
   for (const auto& [control, name] : kOwnNames) {
     if (QWidget* w = WidgetFor(control)) w->setAccessibleName(Q(name));
   }

@@ -186,8 +186,9 @@ void QtSerialPort::OnError(QSerialPort::SerialPortError error) {
     port_.close();
     port_.clearError();
     const std::string reason =
-        QString("Порт %1 перестал работать: устройство отключено или недоступно. Порт закрыт. "
-                "Подключите устройство и установите номер порта заново.")
+        QString(
+            "Порт %1 перестал работать: устройство отключено или недоступно. Порт закрыт. "
+            "Подключите устройство и установите номер порта заново.")
             .arg(PortLabel())
             .toStdString();
     if (onFailure_) onFailure_(reason);

@@ -2,8 +2,7 @@
 
 namespace lot5 {
 
-TForm1::TForm1(TPlatform& platform)
-    : P(platform), App(*this), Link(*this), Sensor(*this) {
+TForm1::TForm1(TPlatform& platform) : P(platform), App(*this), Link(*this), Sensor(*this) {
   DesignLayout();
   CollectControls(&Form1);
   BindHandlers();
@@ -37,7 +36,9 @@ void TForm1::BindHandlers() {
   VrMediaButton9.OnClick = [this] { Link.PendingSetAveraging = true; };
 }
 
-void TForm1::FormCreate() { App.FormCreate(); }
+void TForm1::FormCreate() {
+  App.FormCreate();
+}
 
 void TForm1::ApdComPort1TriggerAvail(const uint8_t* data, size_t count) {
   if (terminated_) return;
@@ -47,10 +48,18 @@ void TForm1::ApdComPort1TriggerAvail(const uint8_t* data, size_t count) {
 void TForm1::OnTimer(TimerId id) {
   if (terminated_) return;
   switch (id) {
-    case TimerId::Timer1: Link.Timer1Timer(); break;
-    case TimerId::Timer2: Link.Timer2Timer(); break;
-    case TimerId::Timer3: Link.Timer3Timer(); break;
-    case TimerId::Timer4: Link.Timer4Timer(); break;
+    case TimerId::Timer1:
+      Link.Timer1Timer();
+      break;
+    case TimerId::Timer2:
+      Link.Timer2Timer();
+      break;
+    case TimerId::Timer3:
+      Link.Timer3Timer();
+      break;
+    case TimerId::Timer4:
+      Link.Timer4Timer();
+      break;
   }
 }
 

@@ -23,11 +23,11 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   Changed();
 }
 
-#define LOT5_SETTER(Name, field)  \
+#define LOT5_SETTER(Name, field)           \
   void TControl::Name(decltype(field) v) { \
-    if (field == v) return;       \
-    field = v;                    \
-    Changed();                    \
+    if (field == v) return;                \
+    field = v;                             \
+    Changed();                             \
   }
 LOT5_SETTER(SetEnabled, enabled_)
 LOT5_SETTER(SetVisible, visible_)
@@ -121,8 +121,12 @@ void TSpinEdit::TypeText(const std::string& text) {
   Changed();
 }
 
-void TSpinEdit::StepUp() { SetValue(Value() + increment_); }
-void TSpinEdit::StepDown() { SetValue(Value() - increment_); }
+void TSpinEdit::StepUp() {
+  SetValue(Value() + increment_);
+}
+void TSpinEdit::StepDown() {
+  SetValue(Value() - increment_);
+}
 
 void TSpinEdit::Exit() {
   SetValue(Value());

@@ -4,11 +4,17 @@
 
 namespace lot5 {
 
-uint8_t AccessKeyByte(uint8_t id3Low) { return static_cast<uint8_t>((id3Low ^ 0x5A) + 0x17); }
+uint8_t AccessKeyByte(uint8_t id3Low) {
+  return static_cast<uint8_t>((id3Low ^ 0x5A) + 0x17);
+}
 
 namespace {
-uint8_t Lo(int32_t v) { return static_cast<uint8_t>(v & 0xFF); }
-uint8_t Hi(int32_t v) { return static_cast<uint8_t>((v >> 8) & 0xFF); }
+uint8_t Lo(int32_t v) {
+  return static_cast<uint8_t>(v & 0xFF);
+}
+uint8_t Hi(int32_t v) {
+  return static_cast<uint8_t>((v >> 8) & 0xFF);
+}
 }  // namespace
 
 // ---- transmitter
@@ -159,7 +165,7 @@ void TLink::OnAcknowledge(uint8_t command, uint8_t status) {
     case 11: {
       F.StaticText2.SetColor(clBtnFace);
       const int32_t d = F.Calibration.F1 - F.Calibration.F2;
-      F.StaticText29.SetCaption(d > 4097   ? "Откалибровано для диапазона 4096"
+      F.StaticText29.SetCaption(d > 4097 ? "Откалибровано для диапазона 4096"
                                 : d > 2049 ? "Откалибровано для диапазона 2048"
                                            : "Откалибровано для диапазона 1024");
       F.Sensor.WriteVerifyPending = true;
@@ -323,23 +329,39 @@ void TLink::Timer1Timer() {
     uint8_t command;
   };
   const Entry order[] = {
-      {&PendingSetAddress, 3},         {&PendingSetOutputForm, 4},
-      {&PendingSetCodeRange, 29},      {&PendingSetAveraging, 30},
-      {&PendingTableWriteBegin, 27},   {&PendingWriteEmptyFrequency, 12},
+      {&PendingSetAddress, 3},          {&PendingSetOutputForm, 4},
+      {&PendingSetCodeRange, 29},       {&PendingSetAveraging, 30},
+      {&PendingTableWriteBegin, 27},    {&PendingWriteEmptyFrequency, 12},
       {&PendingWriteFullFrequency, 11}, {&PendingReadParameters, 5},
   };
   for (const Entry& e : order) {
     if (!*e.flag) continue;
     // Payloads are read now, not when the flag was set.
     switch (e.command) {
-      case 3: BuildRequest(3, {Lo(NewAddress)}); break;
-      case 4: BuildRequest(4, {Lo(F.ComboBox1.ItemIndex())}); break;
-      case 29: BuildRequest(29, {Lo(F.ComboBox4.ItemIndex())}); break;
-      case 30: BuildRequest(30, {Lo(F.ComboBox5.ItemIndex())}); break;
-      case 27: BuildRequest(27, {1}); break;
-      case 12: BuildRequest(12, {Lo(F.Calibration.F1), Hi(F.Calibration.F1)}); break;
-      case 11: BuildRequest(11, {Lo(F.Calibration.F2), Hi(F.Calibration.F2)}); break;
-      default: BuildRequest(5); break;
+      case 3:
+        BuildRequest(3, {Lo(NewAddress)});
+        break;
+      case 4:
+        BuildRequest(4, {Lo(F.ComboBox1.ItemIndex())});
+        break;
+      case 29:
+        BuildRequest(29, {Lo(F.ComboBox4.ItemIndex())});
+        break;
+      case 30:
+        BuildRequest(30, {Lo(F.ComboBox5.ItemIndex())});
+        break;
+      case 27:
+        BuildRequest(27, {1});
+        break;
+      case 12:
+        BuildRequest(12, {Lo(F.Calibration.F1), Hi(F.Calibration.F1)});
+        break;
+      case 11:
+        BuildRequest(11, {Lo(F.Calibration.F2), Hi(F.Calibration.F2)});
+        break;
+      default:
+        BuildRequest(5);
+        break;
     }
     SendRequest();
     if (e.command == 5 && ExitAfterSend) {

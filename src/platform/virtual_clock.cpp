@@ -12,7 +12,9 @@ void TVirtualClock::StartTimer(TimerId id, int intervalMs) {
   t.seq = seq_++;
 }
 
-void TVirtualClock::StopTimer(TimerId id) { timers_[static_cast<int>(id)].running = false; }
+void TVirtualClock::StopTimer(TimerId id) {
+  timers_[static_cast<int>(id)].running = false;
+}
 
 bool TVirtualClock::IsTimerRunning(TimerId id) const {
   return timers_[static_cast<int>(id)].running;

@@ -9,7 +9,9 @@
 namespace lot5 {
 
 namespace {
-int32_t U16(const uint8_t* p) { return p[0] | p[1] << 8; }
+int32_t U16(const uint8_t* p) {
+  return p[0] | p[1] << 8;
+}
 
 std::string ZeroPadded(int32_t v, int digits) {
   char buf[32];

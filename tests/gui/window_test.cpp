@@ -363,11 +363,10 @@ TEST_F(WindowTest, PictureOfEachTab) {
   // The window as a fitter sees it: started, the sensor's block and a reading on the panel.
   form.FormCreate();
   const std::vector<uint8_t> params = test::Harness::Answer(
-      1, 5, {5, 12, 0x59, 0x01, 0x30, 0x75, 0xB0, 0x04, 1, 0x0B, 21, 0x20, 0x4E, 0x88, 0x13, 0,
-             0x2A, 0});
+      1, 5,
+      {5, 12, 0x59, 0x01, 0x30, 0x75, 0xB0, 0x04, 1, 0x0B, 21, 0x20, 0x4E, 0x88, 0x13, 0, 0x2A, 0});
   form.ApdComPort1TriggerAvail(params.data(), params.size());
-  const std::vector<uint8_t> reading =
-      test::Harness::Answer(1, 7, {21, 0x00, 0x04, 0x98, 0x3A});
+  const std::vector<uint8_t> reading = test::Harness::Answer(1, 7, {21, 0x00, 0x04, 0x98, 0x3A});
   form.ApdComPort1TriggerAvail(reading.data(), reading.size());
   form.ShowStatusError("Ошибка! Нет связи с ДУ");
   const QString dir = LOT5_SCREENSHOT_DIR;

@@ -26,7 +26,10 @@ class FakeSerialPort : public ISerialPort {
  public:
   explicit FakeSerialPort(TVirtualClock& clock) : clock_(clock) {}
   std::optional<std::string> Open(int comNumber, const SerialLineSettings& line) override;
-  void Close() override { open_ = false; ++closeCount; }
+  void Close() override {
+    open_ = false;
+    ++closeCount;
+  }
   bool IsOpen() const override { return open_; }
   void FlushInput() override { ++flushInputCount; }
   void FlushOutput() override { ++flushOutputCount; }
@@ -57,7 +60,7 @@ class FakeDialogs : public IDialogs {
                                         const std::string& initialFolder) override;
 
   std::vector<std::string> MessageBoxes, Errors, Questions;
-  std::deque<bool> Answers;  // scripted Yes/No answers; No when empty
+  std::deque<bool> Answers;                      // scripted Yes/No answers; No when empty
   std::deque<std::optional<std::string>> Files;  // scripted file choices
 };
 

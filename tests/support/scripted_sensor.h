@@ -72,7 +72,10 @@ class ScriptedSensor {
   std::vector<std::vector<uint8_t>> Requests;  // every request addressed to this sensor
 
   bool Streaming() const { return streaming_; }
-  void StopStream() { ++streamGen_; streaming_ = false; }
+  void StopStream() {
+    ++streamGen_;
+    streaming_ = false;
+  }
 
  private:
   void Send(uint8_t command, const std::vector<uint8_t>& payload, int64_t at) {

@@ -17,8 +17,8 @@ class ConnectionTest : public ::testing::Test {
   ScriptedSensor sensor{h};
 
   bool RunUntilPolling(TForm1& f, int64_t limit = 5000) {
-    return h.Clock.RunUntilCondition(
-        [&] { return f.Link.LinkState == TLinkState::lsPolling; }, limit);
+    return h.Clock.RunUntilCondition([&] { return f.Link.LinkState == TLinkState::lsPolling; },
+                                     limit);
   }
   std::vector<int> Addresses(int command) const {
     std::vector<int> out;

@@ -1,7 +1,7 @@
 // The toolkit rules the behaviour relies on.
-#include <gtest/gtest.h>
-
 #include "controls/controls.h"
+
+#include <gtest/gtest.h>
 
 namespace lot5 {
 namespace {
@@ -14,10 +14,11 @@ TEST(SpinEdit, ReadsTypedTextUnlimitedAndLimitsOnSetAndLeave) {
     int64_t read;
     const char* afterLeave;
   };
-  const Case cases[] = {{"12", 12, "12"},    {"65536", 65536, "65535"}, {"0", 0, "1"},
-                        {"", 1, "1"},        {"abc", 1, "1"},           {"3.5", 1, "1"},
-                        {" 7 ", 7, "7"},     {"-4", -4, "1"},           {"12a", 1, "1"},
-                        {"99999999999999999999", 1, "1"}};
+  const Case cases[] = {{"12", 12, "12"}, {"65536", 65536, "65535"},
+                        {"0", 0, "1"},    {"", 1, "1"},
+                        {"abc", 1, "1"},  {"3.5", 1, "1"},
+                        {" 7 ", 7, "7"},  {"-4", -4, "1"},
+                        {"12a", 1, "1"},  {"99999999999999999999", 1, "1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     s.TypeText(c.typed);
@@ -64,7 +65,11 @@ TEST(Edit, HoldsAtMost30Characters) {
 
 TEST(Gauge, ClampsToTheRange) {
   TGauge g("g", nullptr);
-  for (auto [in, out] : {std::pair<int64_t, int>{-5, 0}, {0, 0}, {57, 57}, {100, 100}, {101, 100},
+  for (auto [in, out] : {std::pair<int64_t, int>{-5, 0},
+                         {0, 0},
+                         {57, 57},
+                         {100, 100},
+                         {101, 100},
                          {1LL << 40, 100}}) {
     g.SetPosition(in);
     EXPECT_EQ(g.Position(), out) << in;

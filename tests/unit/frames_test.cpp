@@ -1,8 +1,8 @@
+#include "link/frames.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "link/frames.h"
 
 namespace lot5 {
 namespace {

@@ -18,8 +18,8 @@ class LinkTest : public ::testing::Test {
 
   TForm1& StartPolling() {
     TForm1& f = h.Start();
-    EXPECT_TRUE(h.Clock.RunUntilCondition(
-        [&] { return f.Link.LinkState == TLinkState::lsPolling; }, 5000));
+    EXPECT_TRUE(
+        h.Clock.RunUntilCondition([&] { return f.Link.LinkState == TLinkState::lsPolling; }, 5000));
     return f;
   }
   // Time of the last frame with this command.
@@ -116,8 +116,8 @@ TEST_F(LinkTest, StreamWatchdogThenFiveRepeatsThenLinkLost) {
   sensor.Silent = false;
   f.VrShadowButton3.Click();
   EXPECT_EQ(f.StaticText2.Caption(), "");
-  EXPECT_TRUE(h.Clock.RunUntilCondition(
-      [&] { return f.Link.LinkState == TLinkState::lsPolling; }, 2000));
+  EXPECT_TRUE(
+      h.Clock.RunUntilCondition([&] { return f.Link.LinkState == TLinkState::lsPolling; }, 2000));
 }
 
 TEST_F(LinkTest, WatchdogAnswerKeepsTabsClosedUntilTheFirstReading) {
@@ -128,8 +128,8 @@ TEST_F(LinkTest, WatchdogAnswerKeepsTabsClosedUntilTheFirstReading) {
   ASSERT_TRUE(h.Clock.RunUntilCondition(
       [&] { return f.Link.LinkState == TLinkState::lsStartPolling; }, 1000));
   EXPECT_FALSE(f.TabSheet2.Enabled());
-  ASSERT_TRUE(h.Clock.RunUntilCondition(
-      [&] { return f.Link.LinkState == TLinkState::lsPolling; }, 1000));
+  ASSERT_TRUE(
+      h.Clock.RunUntilCondition([&] { return f.Link.LinkState == TLinkState::lsPolling; }, 1000));
   EXPECT_TRUE(f.TabSheet2.Enabled());
 }
 
@@ -208,8 +208,8 @@ TEST_F(LinkTest, BadChecksumRepeatsTheRequestAndOnAReadingRestartsTheStream) {
   const Cmds sent = h.SentCommands();
   ASSERT_GE(sent.size(), 2u);
   EXPECT_EQ(Cmds(sent.begin(), sent.begin() + 2), (Cmds{5, 5}));
-  ASSERT_TRUE(h.Clock.RunUntilCondition(
-      [&] { return f.Link.LinkState == TLinkState::lsPolling; }, 1000));
+  ASSERT_TRUE(
+      h.Clock.RunUntilCondition([&] { return f.Link.LinkState == TLinkState::lsPolling; }, 1000));
   const size_t before = h.Port.Sent.size();
   sensor.BadChecksums = 1;
   h.Clock.RunFor(150);
@@ -271,7 +271,7 @@ TEST_F(LinkTest, AveragingAcknowledgementReadsParametersAgainAfterTimer3) {
   f.VrMediaButton9.Click();
   ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return CountSent(30) == 1; }, 500));
   ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return CountSent(5) == 2; }, 500));
-  const int64_t ackTime = LastSent(5) - 10;  // the answer came, then the 10 ms pause
+  const int64_t ackTime = LastSent(5) - 10;   // the answer came, then the 10 ms pause
   EXPECT_EQ(f.StaticText26.Caption(), "12");  // the new block is not decoded yet
   h.Clock.RunFor(100);
   EXPECT_EQ(f.StaticText26.Caption(), "25");
@@ -350,10 +350,12 @@ TEST_F(LinkTest, CalibrationWriteReportsRangeAndChecksTheReadBack) {
     s.Params.FFull = static_cast<uint16_t>(c.f1 == 6049 ? 1 : c.f2);  // first case: mismatch
     f.Link.PendingWriteEmptyFrequency = true;
     ASSERT_TRUE(hh.Clock.RunUntilCondition([&] { return s.Requests.size() >= 6; }, 2000));
-    EXPECT_EQ(s.Requests[2], Harness::Request(1, 12, {static_cast<uint8_t>(c.f1),
-                                                      static_cast<uint8_t>(c.f1 >> 8)}));
-    EXPECT_EQ(s.Requests[3], Harness::Request(1, 11, {static_cast<uint8_t>(c.f2),
-                                                      static_cast<uint8_t>(c.f2 >> 8)}));
+    EXPECT_EQ(
+        s.Requests[2],
+        Harness::Request(1, 12, {static_cast<uint8_t>(c.f1), static_cast<uint8_t>(c.f1 >> 8)}));
+    EXPECT_EQ(
+        s.Requests[3],
+        Harness::Request(1, 11, {static_cast<uint8_t>(c.f2), static_cast<uint8_t>(c.f2 >> 8)}));
     EXPECT_EQ(s.Requests[4][2], 5);
     hh.Clock.RunFor(50);
     EXPECT_EQ(f.StaticText29.Caption(), c.text);
@@ -376,8 +378,8 @@ TEST_F(LinkTest, OneRowTableWrite) {
   f.Link.TableWriteStarting = true;
   f.Link.PendingTableWriteBegin = true;
   const size_t before = sensor.Requests.size();
-  ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return sensor.Requests.size() >= before + 5; },
-                                        2000));
+  ASSERT_TRUE(
+      h.Clock.RunUntilCondition([&] { return sensor.Requests.size() >= before + 5; }, 2000));
   EXPECT_EQ(sensor.Requests[before], Harness::Request(1, 27, {1}));
   EXPECT_EQ(sensor.Requests[before + 1],
             Harness::Request(1, 26, {0x34, 0x12, 0x00, 0x00, 0x05, 0x00}));
@@ -444,10 +446,10 @@ TEST_F(LinkTest, SeededRandomStreamsNeverSendMoreThanOneRequestPerEvent) {
   for (int run = 0; run < 20; ++run) {
     Harness hh;
     TForm1& f = hh.Start();
-    const std::vector<uint8_t> good[] = {
-        Harness::Answer(1, 5, SensorParams{}.Payload()),
-        Harness::Answer(1, 7, ReadingPayload(1, 100, 20000)),
-        Harness::Answer(1, 4, {0}), Harness::Answer(1, 27, {1}), Harness::Answer(1, 3, {0})};
+    const std::vector<uint8_t> good[] = {Harness::Answer(1, 5, SensorParams{}.Payload()),
+                                         Harness::Answer(1, 7, ReadingPayload(1, 100, 20000)),
+                                         Harness::Answer(1, 4, {0}), Harness::Answer(1, 27, {1}),
+                                         Harness::Answer(1, 3, {0})};
     for (int event = 0; event < 300; ++event) {
       std::vector<uint8_t> chunk;
       const int pieces = rng() % 4;

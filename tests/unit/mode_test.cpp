@@ -14,8 +14,11 @@ TEST(Mode, AppliedChoicesGoOutWithTheSensorNumberAndTheItemIndex) {
     int item;
     uint8_t command;
   };
-  const Case cases[] = {{"Litre", 1, 1, 4}, {"2048", 4, 1, 29}, {"4096", 4, 2, 29},
-                        {"25", 5, 1, 30},   {"12", 5, 0, 30}};
+  const Case cases[] = {{"Litre", 1, 1, 4},
+                        {"2048", 4, 1, 29},
+                        {"4096", 4, 2, 29},
+                        {"25", 5, 1, 30},
+                        {"12", 5, 0, 30}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Harness h;
@@ -24,11 +27,12 @@ TEST(Mode, AppliedChoicesGoOutWithTheSensorNumberAndTheItemIndex) {
     TForm1& f = h.Start();
     f.RxSpinEdit2.TypeText("7");
     f.VrShadowButton2.Click();
-    ASSERT_TRUE(h.Clock.RunUntilCondition(
-        [&] { return f.Link.LinkState == TLinkState::lsPolling; }, 2000));
+    ASSERT_TRUE(
+        h.Clock.RunUntilCondition([&] { return f.Link.LinkState == TLinkState::lsPolling; }, 2000));
     TComboBox& box = c.box == 1 ? f.ComboBox1 : c.box == 4 ? f.ComboBox4 : f.ComboBox5;
-    TControl& apply = c.box == 1 ? f.VrMediaButton4 : c.box == 4 ? f.VrMediaButton8
-                                                                 : f.VrMediaButton9;
+    TControl& apply = c.box == 1   ? f.VrMediaButton4
+                      : c.box == 4 ? f.VrMediaButton8
+                                   : f.VrMediaButton9;
     box.Choose(c.item);
     apply.Click();
     apply.Click();  // twice before the tick: one command
@@ -49,8 +53,8 @@ TEST(Mode, AveragingTwentyFiveIsShownOnThePanel) {
   Harness h;
   ScriptedSensor sensor(h);
   TForm1& f = h.Start();
-  ASSERT_TRUE(h.Clock.RunUntilCondition(
-      [&] { return f.Link.LinkState == TLinkState::lsPolling; }, 2000));
+  ASSERT_TRUE(
+      h.Clock.RunUntilCondition([&] { return f.Link.LinkState == TLinkState::lsPolling; }, 2000));
   EXPECT_EQ(f.StaticText26.Caption(), "12");
   f.ComboBox5.Choose(1);
   f.VrMediaButton9.Click();

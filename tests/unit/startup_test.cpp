@@ -17,8 +17,8 @@ const std::string kSectionSensorCp = "\xC4\xE0\xF2\xF7\xE8\xEA";
 const std::string kKeySensorCp = "\xB9 \xE4\xE0\xF2\xF7\xE8\xEA\xE0 ";
 
 std::string SettingsText(const std::string& port, const std::string& sensor) {
-  return "[" + kSectionPortCp + "]\r\n" + kKeyPortCp + "=" + port + "\r\n\r\n[" +
-         kSectionSensorCp + "]\r\n" + kKeySensorCp + "=" + sensor + "\r\n";
+  return "[" + kSectionPortCp + "]\r\n" + kKeyPortCp + "=" + port + "\r\n\r\n[" + kSectionSensorCp +
+         "]\r\n" + kKeySensorCp + "=" + sensor + "\r\n";
 }
 
 TEST(Startup, FirstStartCreatesFoldersAndSettingsAndSendsCommand5After110ms) {
@@ -101,8 +101,8 @@ TEST(Startup, SettingsFileCasesAndFileLeftUnchanged) {
   const SettingsCase cases[] = {
       {"plain", SettingsText("12", "7"), 12, 7, "7", 7, 7},
       {"hex", SettingsText("0x0A", "0X10"), 10, 16, "16", 16, 16},
-      {"no blank before =", "[" + kSectionPortCp + "]\r\n\xB9 COM \xEF\xEE\xF0\xF2\xE0=3\r\n", 3,
-       1, "1", 1, 1},
+      {"no blank before =", "[" + kSectionPortCp + "]\r\n\xB9 COM \xEF\xEE\xF0\xF2\xE0=3\r\n", 3, 1,
+       "1", 1, 1},
       {"text", SettingsText("abc", "x1"), 1, 1, "1", 1, 1},
       {"missing keys", "[other]\r\nkey=5\r\n", 1, 1, "1", 1, 1},
       {"empty", "", 1, 1, "1", 1, 1},
@@ -154,8 +154,8 @@ TEST(Startup, PortThatCannotBeOpenedIsReportedAndNothingIsSent) {
 
 TEST(Startup, AccessCodeSettingIsUsedAndKeptWhenTheFileIsRewritten) {
   TempFolder folder;
-  const std::string file = SettingsText("1", "1") +
-                           "\xCA\xEE\xE4 \xE4\xEE\xF1\xF2\xF3\xEF\xE0=0x3C\r\n";  // Код доступа
+  const std::string file =
+      SettingsText("1", "1") + "\xCA\xEE\xE4 \xE4\xEE\xF1\xF2\xF3\xEF\xE0=0x3C\r\n";  // Код доступа
   WriteFileBytes(folder.Path() / fs::path("Установки.ini"), file);
   Harness h(folder.Path());
   TForm1& f = h.Start();

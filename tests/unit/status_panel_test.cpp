@@ -15,7 +15,9 @@ class PanelTest : public ::testing::Test {
     f = &h.Start();
     h.Clock.RunFor(20);
   }
-  void Feed(const std::vector<uint8_t>& frame) { f->ApdComPort1TriggerAvail(frame.data(), frame.size()); }
+  void Feed(const std::vector<uint8_t>& frame) {
+    f->ApdComPort1TriggerAvail(frame.data(), frame.size());
+  }
   void Params(const SensorParams& p) { Feed(Harness::Answer(1, 5, p.Payload())); }
   void Reading(uint16_t level, uint16_t freq, int8_t t = 20) {
     Feed(Harness::Answer(1, 7, ReadingPayload(t, level, freq)));
@@ -116,8 +118,8 @@ TEST_F(PanelTest, ReadingLimitAndActivityBar) {
 }
 
 TEST_F(PanelTest, FrequencyScalePositions) {
-  const std::pair<uint16_t, int> cases[] = {
-      {1000, 100}, {10000, 74}, {18000, 50}, {30000, 15}, {35000, 0}, {40000, 0}, {0, 100}};
+  const std::pair<uint16_t, int> cases[] = {{1000, 100}, {10000, 74}, {18000, 50}, {30000, 15},
+                                            {35000, 0},  {40000, 0},  {0, 100}};
   for (auto [freq, pos] : cases) {
     SCOPED_TRACE(freq);
     f->VrGauge2.SetPosition(55);
@@ -136,7 +138,7 @@ TEST_F(PanelTest, CodeScalePositions) {
     uint16_t level;
     int pos;
   };
-  const Case cases[] = {{0x00, 1022, 99}, {0x00, 1023, 100}, {0x04, 2045, 99},
+  const Case cases[] = {{0x00, 1022, 99},  {0x00, 1023, 100}, {0x04, 2045, 99},
                         {0x04, 2046, 100}, {0x08, 2048, 50},  {0x00, 5000, 100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
