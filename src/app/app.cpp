@@ -173,8 +173,14 @@ void TApp::VrMediaButton1Click() {
     F.RxSpinEdit1.SetValue(Settings.ComPortNumber);
     return;
   }
+  const int32_t previous = Settings.ComPortNumber;
   Settings.ComPortNumber = static_cast<int32_t>(v);
-  if (CheckComPortPresent()) return;
+  if (CheckComPortPresent()) {
+    // The port in use stays open; keep its number, so that a later save of the settings
+    // does not name a port that is neither in use nor present.
+    Settings.ComPortNumber = previous;
+    return;
+  }
   F.StaticText3.SetCaption(" COM" + std::to_string(Settings.ComPortNumber));
   SaveSettings();
   F.P.Port.Close();

@@ -181,13 +181,20 @@ TEST_F(ConnectionTest, MissingPortLeavesTheOpenPortAlone) {
   f.RxSpinEdit1.TypeText("5");
   f.VrMediaButton1.Click();
   EXPECT_EQ(f.StaticText2.Caption(), "Запрашиваемый номер COM порта отсутствует");
-  EXPECT_EQ(f.App.Settings.ComPortNumber, 5);
   EXPECT_EQ(f.StaticText3.Caption(), " COM1");
   EXPECT_NE(Settings().find("=1\r\n\r\n"), std::string::npos);
   EXPECT_EQ(h.Port.closeCount, 0);
   EXPECT_TRUE(h.Port.IsOpen());
   EXPECT_FALSE(f.TabSheet2.Enabled());
   EXPECT_FALSE(f.VrShadowButton3.Enabled());
+  // A later save (here after a number change on the running stream) keeps the port in use.
+  f.RxSpinEdit2.TypeText("1");
+  f.VrMediaButton2.Click();
+  ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return !Addresses(3).empty(); }, 1000));
+  h.Clock.RunFor(50);
+  EXPECT_EQ(f.App.Settings.ComPortNumber, 1);
+  EXPECT_NE(Settings().find("=1\r\n\r\n"), std::string::npos);
+  EXPECT_EQ(Settings().find("=5\r\n"), std::string::npos);
 }
 
 TEST_F(ConnectionTest, ChangingThePortReopensAndAsksTheSensor) {
