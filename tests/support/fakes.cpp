@@ -101,6 +101,10 @@ std::vector<uint8_t> Harness::Request(uint8_t address, uint8_t command,
   return f;
 }
 
+bool Harness::RunUntilLinkState(TLinkState state, int64_t limitMs) {
+  return Clock.RunUntilCondition([&] { return form_ && form_->Link.LinkState == state; }, limitMs);
+}
+
 std::vector<int> Harness::SentCommands() const {
   std::vector<int> out;
   for (const auto& s : Port.Sent) out.push_back(s.Bytes.size() > 2 ? s.Bytes[2] : -1);

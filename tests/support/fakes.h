@@ -115,6 +115,8 @@ class Harness {
   // Builds a request frame as the program must send it.
   static std::vector<uint8_t> Request(uint8_t address, uint8_t command,
                                       const std::vector<uint8_t>& payload = {});
+  // Runs virtual time until the link reaches `state`; false if `limitMs` passed first.
+  bool RunUntilLinkState(TLinkState state, int64_t limitMs = 5000);
   // Commands of all frames sent so far, in order.
   std::vector<int> SentCommands() const;
   std::filesystem::path ProgramFolder() const { return folder_; }

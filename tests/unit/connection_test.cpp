@@ -16,10 +16,6 @@ class ConnectionTest : public ::testing::Test {
   Harness h;
   ScriptedSensor sensor{h};
 
-  bool RunUntilPolling(TForm1& f, int64_t limit = 5000) {
-    return h.Clock.RunUntilCondition([&] { return f.Link.LinkState == TLinkState::lsPolling; },
-                                     limit);
-  }
   std::vector<int> Addresses(int command) const {
     std::vector<int> out;
     for (const auto& s : h.Port.Sent) {
@@ -41,7 +37,7 @@ TEST_F(ConnectionTest, SearchFindsTheSensorAt7) {
   EXPECT_FALSE(f.TabSheet2.Enabled());
   EXPECT_FALSE(f.VrShadowButton1.Visible());
   EXPECT_FALSE(f.VrMediaButton1.Enabled());
-  ASSERT_TRUE(RunUntilPolling(f));
+  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling));
   EXPECT_EQ(Addresses(5), (std::vector<int>{1, 0, 1, 2, 3, 4, 5, 6, 7}));
   // One request per number, 300 ms apart plus the 10 ms pause.
   EXPECT_EQ(h.Port.Sent[2].Time - h.Port.Sent[1].Time, 310);
@@ -99,7 +95,7 @@ TEST_F(ConnectionTest, RetryAsksTheNumberInTheSpinBox) {
   f.VrShadowButton2.Click();
   EXPECT_FALSE(f.VrShadowButton2.Visible());
   EXPECT_EQ(h.Port.Sent.back().Bytes, Harness::Request(9, 5));
-  ASSERT_TRUE(RunUntilPolling(f));
+  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling));
   EXPECT_EQ(f.App.Settings.SensorNumber, 9);
   // Retry with no answer: the not-found reaction again.
   Harness h2;
@@ -117,7 +113,7 @@ TEST_F(ConnectionTest, RetryAsksTheNumberInTheSpinBox) {
 
 TEST_F(ConnectionTest, ChangingTheNumber) {
   TForm1& f = h.Start();
-  ASSERT_TRUE(RunUntilPolling(f));
+  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling));
   f.RxSpinEdit2.TypeText("9");
   f.VrMediaButton2.Click();
   EXPECT_FALSE(f.VrMediaButton2.Enabled());
@@ -127,7 +123,7 @@ TEST_F(ConnectionTest, ChangingTheNumber) {
   EXPECT_EQ(f.App.Settings.SensorNumber, 9);
   EXPECT_NE(Settings().find("=9\r\n"), std::string::npos);
   EXPECT_EQ(f.StaticText16.Caption(), " № ДУ по RS485 = 9");
-  ASSERT_TRUE(RunUntilPolling(f));
+  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling));
   EXPECT_TRUE(f.VrMediaButton2.Enabled());
 
   // The same number again still sends command 3 and rewrites the file.
@@ -141,7 +137,7 @@ TEST_F(ConnectionTest, ChangingTheNumber) {
 
 TEST_F(ConnectionTest, NumberOutOfRangeIsRefusedWithoutSending) {
   TForm1& f = h.Start();
-  ASSERT_TRUE(RunUntilPolling(f));
+  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling));
   for (const char* text : {"256", "-1", "1000"}) {
     SCOPED_TRACE(text);
     f.RxSpinEdit2.TypeText(text);  // typed, focus not left: read as typed
@@ -155,7 +151,7 @@ TEST_F(ConnectionTest, NumberOutOfRangeIsRefusedWithoutSending) {
 
 TEST_F(ConnectionTest, PortNumberChecks) {
   TForm1& f = h.Start();
-  ASSERT_TRUE(RunUntilPolling(f));
+  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling));
   for (const char* text : {"0", "65536"}) {
     SCOPED_TRACE(text);
     h.Dialogs.MessageBoxes.clear();
@@ -177,7 +173,7 @@ TEST_F(ConnectionTest, PortNumberChecks) {
 
 TEST_F(ConnectionTest, MissingPortLeavesTheOpenPortAlone) {
   TForm1& f = h.Start();
-  ASSERT_TRUE(RunUntilPolling(f));
+  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling));
   f.RxSpinEdit1.TypeText("5");
   f.VrMediaButton1.Click();
   EXPECT_EQ(f.StaticText2.Caption(), "Запрашиваемый номер COM порта отсутствует");
@@ -200,7 +196,7 @@ TEST_F(ConnectionTest, MissingPortLeavesTheOpenPortAlone) {
 TEST_F(ConnectionTest, ChangingThePortReopensAndAsksTheSensor) {
   h.PortList.List = std::vector<PortEntry>{{"COM1", "/dev/ttyS0"}, {"COM12", "/dev/ttyUSB0"}};
   TForm1& f = h.Start();
-  ASSERT_TRUE(RunUntilPolling(f));
+  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling));
   EXPECT_EQ(f.RxSpinEdit1.Hint(), "COM1 — /dev/ttyS0\nCOM12 — /dev/ttyUSB0");
   f.RxSpinEdit1.TypeText("12");
   const int64_t t = h.Clock.Now();
@@ -220,7 +216,7 @@ TEST_F(ConnectionTest, ChangingThePortReopensAndAsksTheSensor) {
 TEST_F(ConnectionTest, PortThatCannotBeOpenedIsReportedAndAlreadyNamed) {
   h.PortList.List = std::vector<PortEntry>{{"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}};
   TForm1& f = h.Start();
-  ASSERT_TRUE(RunUntilPolling(f));
+  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling));
   h.Port.OpenError = "Порт COM2 занят другой программой";
   const size_t before = h.Port.Sent.size();
   f.RxSpinEdit1.TypeText("2");
@@ -241,7 +237,7 @@ TEST_F(ConnectionTest, RefreshInEachLinkState) {
   const size_t atStart = h.Port.Sent.size();
   f.VrShadowButton3.Click();
   EXPECT_EQ(h.Port.Sent.size(), atStart);
-  ASSERT_TRUE(RunUntilPolling(f));
+  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling));
   // lsPolling: one command 5 at the next tick.
   const size_t before = h.Port.Sent.size();
   f.VrShadowButton3.Click();
@@ -251,14 +247,13 @@ TEST_F(ConnectionTest, RefreshInEachLinkState) {
   ASSERT_GT(h.Port.Sent.size(), before);
   EXPECT_EQ(h.Port.Sent[before].Bytes, Harness::Request(1, 5));
   // lsStartPolling: nothing.
-  ASSERT_TRUE(h.Clock.RunUntilCondition(
-      [&] { return f.Link.LinkState == TLinkState::lsStartPolling; }, 100));
+  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsStartPolling, 100));
   const size_t mid = h.Port.Sent.size();
   f.VrShadowButton3.Click();
   EXPECT_FALSE(f.Link.PendingReadParameters);
   EXPECT_EQ(h.Port.Sent.size(), mid);
   // lsIdle: the message is cleared and command 5 goes out at once.
-  ASSERT_TRUE(RunUntilPolling(f));
+  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling));
   f.Link.DropLink("Ошибка! Нет связи с ДУ");
   f.VrShadowButton3.Click();
   EXPECT_EQ(f.StaticText2.Caption(), "");
@@ -294,7 +289,7 @@ TEST_F(ConnectionTest, FirstContactSavesTheNumberThatAnsweredNotTheClampedSpinVa
   sensor.Address = 300 & 0xFF;
   TForm1& f = h.Start();
   EXPECT_EQ(f.RxSpinEdit2.Value(), 255);
-  ASSERT_TRUE(RunUntilPolling(f));
+  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling));
   EXPECT_EQ(f.App.Settings.SensorNumber, 44);
   EXPECT_EQ(f.StaticText16.Caption(), " № ДУ по RS485 = 44");
 }

@@ -18,8 +18,7 @@ class LinkTest : public ::testing::Test {
 
   TForm1& StartPolling() {
     TForm1& f = h.Start();
-    EXPECT_TRUE(
-        h.Clock.RunUntilCondition([&] { return f.Link.LinkState == TLinkState::lsPolling; }, 5000));
+    EXPECT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling, 5000));
     return f;
   }
   // Time of the last frame with this command.
@@ -57,11 +56,9 @@ TEST_F(LinkTest, StartupChainsByVersionAndPollMode) {
     s.Params.PollMode = c.pollMode;
     TForm1& f = hh.Start();
     EXPECT_EQ(f.Link.LinkState, TLinkState::lsReadParameters);
-    ASSERT_TRUE(hh.Clock.RunUntilCondition(
-        [&] { return f.Link.LinkState == TLinkState::lsStartPolling; }, 5000));
+    ASSERT_TRUE(hh.RunUntilLinkState(TLinkState::lsStartPolling, 5000));
     EXPECT_EQ(hh.SentCommands(), c.expected);
-    ASSERT_TRUE(hh.Clock.RunUntilCondition(
-        [&] { return f.Link.LinkState == TLinkState::lsPolling; }, 1000));
+    ASSERT_TRUE(hh.RunUntilLinkState(TLinkState::lsPolling, 1000));
     EXPECT_TRUE(f.TabSheet2.Enabled());
     EXPECT_TRUE(f.TabSheet4.Enabled());
     EXPECT_FALSE(f.VrUserLed1.Active());
@@ -116,8 +113,7 @@ TEST_F(LinkTest, StreamWatchdogThenFiveRepeatsThenLinkLost) {
   sensor.Silent = false;
   f.VrShadowButton3.Click();
   EXPECT_EQ(f.StaticText2.Caption(), "");
-  EXPECT_TRUE(
-      h.Clock.RunUntilCondition([&] { return f.Link.LinkState == TLinkState::lsPolling; }, 2000));
+  EXPECT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling, 2000));
 }
 
 TEST_F(LinkTest, WatchdogAnswerKeepsTabsClosedUntilTheFirstReading) {
@@ -125,11 +121,9 @@ TEST_F(LinkTest, WatchdogAnswerKeepsTabsClosedUntilTheFirstReading) {
   sensor.StopStream();  // readings stop, but requests are still answered
   h.Clock.RunUntil(h.Clock.TimerDue(TimerId::Timer4));
   EXPECT_FALSE(f.TabSheet2.Enabled());
-  ASSERT_TRUE(h.Clock.RunUntilCondition(
-      [&] { return f.Link.LinkState == TLinkState::lsStartPolling; }, 1000));
+  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsStartPolling, 1000));
   EXPECT_FALSE(f.TabSheet2.Enabled());
-  ASSERT_TRUE(
-      h.Clock.RunUntilCondition([&] { return f.Link.LinkState == TLinkState::lsPolling; }, 1000));
+  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling, 1000));
   EXPECT_TRUE(f.TabSheet2.Enabled());
 }
 
@@ -165,8 +159,7 @@ TEST_F(LinkTest, RefusalLimitsPerCommand) {
     Harness hh;
     ScriptedSensor s(hh);
     TForm1& f = hh.Start();
-    ASSERT_TRUE(hh.Clock.RunUntilCondition(
-        [&] { return f.Link.LinkState == TLinkState::lsPolling; }, 5000));
+    ASSERT_TRUE(hh.RunUntilLinkState(TLinkState::lsPolling, 5000));
     const uint32_t settingsBefore = f.App.Settings.SensorNumber;
     s.Statuses[c.command] = std::deque<uint8_t>(c.framesAtLimit, 1);
     if (c.command == 4) f.VrMediaButton4.Click();
@@ -208,8 +201,7 @@ TEST_F(LinkTest, BadChecksumRepeatsTheRequestAndOnAReadingRestartsTheStream) {
   const Cmds sent = h.SentCommands();
   ASSERT_GE(sent.size(), 2u);
   EXPECT_EQ(Cmds(sent.begin(), sent.begin() + 2), (Cmds{5, 5}));
-  ASSERT_TRUE(
-      h.Clock.RunUntilCondition([&] { return f.Link.LinkState == TLinkState::lsPolling; }, 1000));
+  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling, 1000));
   const size_t before = h.Port.Sent.size();
   sensor.BadChecksums = 1;
   h.Clock.RunFor(150);
@@ -342,8 +334,7 @@ TEST_F(LinkTest, CalibrationWriteReportsRangeAndChecksTheReadBack) {
     Harness hh;
     ScriptedSensor s(hh);
     TForm1& f = hh.Start();
-    ASSERT_TRUE(hh.Clock.RunUntilCondition(
-        [&] { return f.Link.LinkState == TLinkState::lsPolling; }, 5000));
+    ASSERT_TRUE(hh.RunUntilLinkState(TLinkState::lsPolling, 5000));
     f.Calibration.F1 = c.f1;
     f.Calibration.F2 = c.f2;
     s.Params.FEmpty = static_cast<uint16_t>(c.f1);

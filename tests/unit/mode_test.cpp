@@ -27,8 +27,7 @@ TEST(Mode, AppliedChoicesGoOutWithTheSensorNumberAndTheItemIndex) {
     TForm1& f = h.Start();
     f.RxSpinEdit2.TypeText("7");
     f.VrShadowButton2.Click();
-    ASSERT_TRUE(
-        h.Clock.RunUntilCondition([&] { return f.Link.LinkState == TLinkState::lsPolling; }, 2000));
+    ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling, 2000));
     TComboBox& box = c.box == 1 ? f.ComboBox1 : c.box == 4 ? f.ComboBox4 : f.ComboBox5;
     TControl& apply = c.box == 1   ? f.VrMediaButton4
                       : c.box == 4 ? f.VrMediaButton8
@@ -53,8 +52,7 @@ TEST(Mode, AveragingTwentyFiveIsShownOnThePanel) {
   Harness h;
   ScriptedSensor sensor(h);
   TForm1& f = h.Start();
-  ASSERT_TRUE(
-      h.Clock.RunUntilCondition([&] { return f.Link.LinkState == TLinkState::lsPolling; }, 2000));
+  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling, 2000));
   EXPECT_EQ(f.StaticText26.Caption(), "12");
   f.ComboBox5.Choose(1);
   f.VrMediaButton9.Click();
