@@ -53,7 +53,7 @@ TEST(QtDialogs, FileFiltersBecomeQtFilters) {
       {"таблицы калибровки (*.klb)|*.klb", "таблицы калибровки (*.klb)"},
       {"все|*.*|таблицы|*.tar", "все (*.*);;таблицы (*.tar)"},
   };
-  for (const auto& [vcl, qt] : rows) EXPECT_EQ(ToQtFilter(vcl), QString(qt)) << vcl;
+  for (const auto& [filter, qt] : rows) EXPECT_EQ(ToQtFilter(filter), QString(qt)) << filter;
 }
 
 // A pseudo-terminal whose slave end is reachable as ports/COM5 of a program folder.
