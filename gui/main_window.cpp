@@ -142,19 +142,18 @@ QWidget* MainWindow::Create(TControl& c, QWidget* parent) {
       tabs->addTab(page, Q(c.Caption()));
       return page;
     }
-    case TControlKind::BitBtn: {
-      auto* b = new QPushButton(parent);
-      connect(b, &QPushButton::clicked, this, [&c] { c.Click(); });
-      return b;
-    }
-    case TControlKind::ShadowButton: {
-      auto* b = new ShadowButton(parent);
-      connect(b, &ShadowButton::clicked, this, [&c] { c.Click(); });
-      return b;
-    }
+    case TControlKind::BitBtn:
+    case TControlKind::ShadowButton:
     case TControlKind::MediaButton: {
-      auto* b = new MediaButton(parent);
-      connect(b, &MediaButton::clicked, this, [&c] { c.Click(); });
+      QAbstractButton* b = nullptr;
+      if (c.Kind() == TControlKind::BitBtn) {
+        b = new QPushButton(parent);
+      } else if (c.Kind() == TControlKind::ShadowButton) {
+        b = new ShadowButton(parent);
+      } else {
+        b = new MediaButton(parent);
+      }
+      connect(b, &QAbstractButton::clicked, this, [&c] { c.Click(); });
       return b;
     }
     case TControlKind::SpinEdit: {
