@@ -7,8 +7,6 @@
 namespace lot5::sim {
 
 namespace {
-constexpr uint8_t kRequestStart = 0x31;
-constexpr uint8_t kAnswerStart = 0x3E;
 constexpr int kMaxTableRows = 254;
 
 uint16_t U16(const uint8_t* p) {
@@ -47,21 +45,21 @@ uint8_t SimCrc8(const uint8_t* bytes, size_t count) {
 
 int RequestPayloadLength(uint8_t command) {
   switch (command) {
-    case 5:
-    case 7:
+    case cmd::ReadParameters:
+    case cmd::StartPolling:
       return 0;
-    case 3:
-    case 4:
-    case 19:
-    case 27:
-    case 29:
-    case 30:
+    case cmd::SetAddress:
+    case cmd::SetOutputForm:
+    case cmd::SetPollMode:
+    case cmd::TableWrite:
+    case cmd::SetCodeRange:
+    case cmd::SetAveraging:
       return 1;
-    case 11:
-    case 12:
-    case 16:
+    case cmd::WriteFullFrequency:
+    case cmd::WriteEmptyFrequency:
+    case cmd::Access:
       return 2;
-    case 26:
+    case cmd::WriteTablePoint:
       return 6;
     default:
       return -1;
@@ -145,7 +143,7 @@ std::optional<std::vector<uint8_t>> TSensorSimulator::Execute(const std::vector<
                                                               int64_t atUs) {
   const uint8_t command = frame[2];
   const uint8_t* p = frame.data() + 3;
-  const bool isAck = command != 5 && command != 7;
+  const bool isAck = command != cmd::ReadParameters && command != cmd::StartPolling;
   if (isAck && Faults.Refuse.Applies(command)) {
     Faults.Refuse.Use();
     return Ack(command, 1);
@@ -156,85 +154,85 @@ std::optional<std::vector<uint8_t>> TSensorSimulator::Execute(const std::vector<
   };
 
   switch (command) {
-    case 3: {
+    case cmd::SetAddress: {
       if (auto r = refuseIfLocked()) return r;
-      auto ack = Ack(3, 0);  // from the old number
+      auto ack = Ack(cmd::SetAddress, 0);  // from the old number
       State.Address = p[0];
       return ack;
     }
-    case 4:
+    case cmd::SetOutputForm:
       if (auto r = refuseIfLocked()) return r;
-      if (p[0] > 1) return Ack(4, 1);
+      if (p[0] > 1) return Ack(cmd::SetOutputForm, 1);
       State.OutputForm = p[0];
-      return Ack(4, 0);
-    case 5:
+      return Ack(cmd::SetOutputForm, 0);
+    case cmd::ReadParameters:
       return Parameters();
-    case 7:
+    case cmd::StartPolling:
       if (State.PollMode != 1) {
         Trace("stream not started: poll mode " + std::to_string(State.PollMode));
         return std::nullopt;
       }
       StartStream(atUs);
       return std::nullopt;
-    case 11:
+    case cmd::WriteFullFrequency:
       if (auto r = refuseIfLocked()) return r;
       State.FFull = U16(p);
-      return Ack(11, 0);
-    case 12:
+      return Ack(cmd::WriteFullFrequency, 0);
+    case cmd::WriteEmptyFrequency:
       if (auto r = refuseIfLocked()) return r;
       State.FEmpty = U16(p);
-      return Ack(12, 0);
-    case 16: {
+      return Ack(cmd::WriteEmptyFrequency, 0);
+    case cmd::Access: {
       const bool ok =
           p[0] == State.AccessCode && p[1] == AccessKeyByte(static_cast<uint8_t>(State.Id3 & 0xFF));
       State.AccessGranted = ok;
-      return Ack(16, ok ? 0 : 1);
+      return Ack(cmd::Access, ok ? 0 : 1);
     }
-    case 19:
+    case cmd::SetPollMode:
       if (State.Command19SetsPollMode) State.PollMode = p[0];
-      return Ack(19, 0);
-    case 26:
+      return Ack(cmd::SetPollMode, 0);
+    case cmd::WriteTablePoint:
       if (auto r = refuseIfLocked()) return r;
       if (!State.TableWriteOpen ||
           State.TableBeingWritten.size() >= static_cast<size_t>(kMaxTableRows)) {
-        return Ack(26, 1);
+        return Ack(cmd::WriteTablePoint, 1);
       }
       State.TableBeingWritten.push_back({U16(p), U16(p + 2), U16(p + 4)});
-      return Ack(26, 0);
-    case 27:
+      return Ack(cmd::WriteTablePoint, 0);
+    case cmd::TableWrite:
       if (auto r = refuseIfLocked()) return r;
       if (p[0] == 1) {
         State.TableWriteOpen = true;
         State.TableBeingWritten.clear();
-        return Ack(27, 0);
+        return Ack(cmd::TableWrite, 0);
       }
       if (p[0] == 0 && State.TableWriteOpen) {
         State.TableWriteOpen = false;
         State.Table = State.TableBeingWritten;
-        return Ack(27, 0);
+        return Ack(cmd::TableWrite, 0);
       }
-      return Ack(27, 1);
-    case 29:
+      return Ack(cmd::TableWrite, 1);
+    case cmd::SetCodeRange:
       if (auto r = refuseIfLocked()) return r;
-      if (p[0] > 2) return Ack(29, 1);
+      if (p[0] > 2) return Ack(cmd::SetCodeRange, 1);
       State.CodeRange = p[0];
-      return Ack(29, 0);
-    case 30:
+      return Ack(cmd::SetCodeRange, 0);
+    case cmd::SetAveraging:
       if (auto r = refuseIfLocked()) return r;
-      if (p[0] > 1) return Ack(30, 1);
+      if (p[0] > 1) return Ack(cmd::SetAveraging, 1);
       State.LongAveraging = p[0] == 1;
-      return Ack(30, 0);
+      return Ack(cmd::SetAveraging, 0);
     default:
       return std::nullopt;
   }
 }
 
 std::vector<uint8_t> TSensorSimulator::Ack(uint8_t command, uint8_t status) const {
-  return {kAnswerStart, State.Address, command, status};
+  return {kResponseStart, State.Address, command, status};
 }
 
 std::vector<uint8_t> TSensorSimulator::Parameters() const {
-  std::vector<uint8_t> f{kAnswerStart, State.Address, 5, State.Id1, State.Id2};
+  std::vector<uint8_t> f{kResponseStart, State.Address, cmd::ReadParameters, State.Id1, State.Id2};
   PutU16(f, State.Id3);
   PutU16(f, State.FMax);
   PutU16(f, State.FMin);
@@ -291,7 +289,7 @@ void TSensorSimulator::StartStream(int64_t atUs) {
 void TSensorSimulator::StreamTick(uint64_t generation, int64_t atUs) {
   if (!streaming_ || generation != streamGeneration_) return;
   const uint16_t f = Tank.SampleFrequency();
-  std::vector<uint8_t> frame{kAnswerStart, State.Address, 7,
+  std::vector<uint8_t> frame{kResponseStart, State.Address, cmd::StartPolling,
                              static_cast<uint8_t>(State.Temperature)};
   PutU16(frame, LevelFieldFor(f));
   PutU16(frame, f);
@@ -303,7 +301,7 @@ void TSensorSimulator::StreamTick(uint64_t generation, int64_t atUs) {
 
 void TSensorSimulator::Transmit(std::vector<uint8_t> frame, int64_t atUs) {
   const uint8_t command = frame[2];
-  if (command == 7 && Faults.BadLevel.Applies(command)) {
+  if (command == cmd::StartPolling && Faults.BadLevel.Applies(command)) {
     Faults.BadLevel.Use();
     frame[5] |= 0x40;  // level code + 16384
   }
@@ -331,7 +329,7 @@ void TSensorSimulator::Transmit(std::vector<uint8_t> frame, int64_t atUs) {
   for (int i = 0; i < Faults.GarbageBytes; ++i) {
     garbageState_ = garbageState_ * 1103515245u + 12345u;
     uint8_t g = static_cast<uint8_t>(garbageState_ >> 16);
-    if (g == kAnswerStart) g = 0x00;  // noise must not look like the start of a frame
+    if (g == kResponseStart) g = 0x00;  // noise must not look like the start of a frame
     wire.push_back(g);
   }
   wire.insert(wire.end(), frame.begin(), frame.end());
@@ -352,7 +350,7 @@ void TSensorSimulator::Transmit(std::vector<uint8_t> frame, int64_t atUs) {
   outLineFreeUs_ = t;
   ++framesSent_;
   if (OnTrace) Trace("answer " + Hex(frame));
-  if (command == 7) {
+  if (command == cmd::StartPolling) {
     lastReading_ = TReadingRecord{t, static_cast<int8_t>(frame[3]), U16(frame.data() + 4),
                                   U16(frame.data() + 6)};
   }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "link/link.h"
+#include "link/protocol.h"
 #include "tank_model.h"
 
 namespace lot5::sim {

@@ -86,7 +86,7 @@ void TApp::FormCreate() {
   F.Panel5.SetPosition(48, 256);
   link.LinkEstablished = false;
   link.SearchActive = false;
-  StatusLocked = false;
+  F.StatusLocked = false;
 
   if (CheckComPortPresent()) return;
   if (!OpenComPort()) return;
@@ -111,7 +111,7 @@ void TApp::SaveSettings() {
   ini.WriteInteger(kSectionSensor, kKeySensor, Settings.SensorNumber);
   if (Settings.AccessCode) ini.WriteInteger(kSectionSensor, kKeyAccessCode, *Settings.AccessCode);
   if (!WriteFileReplacing(fs::path(SettingsPath), ini.Serialize())) {
-    F.P.Dialogs.MessageBox(kMsgSettingsFile);
+    F.ShowMessageBox(kMsgSettingsFile);
   }
 }
 
@@ -169,7 +169,7 @@ bool TApp::OpenComPort() {
 void TApp::VrMediaButton1Click() {
   const int64_t v = F.RxSpinEdit1.Value();
   if (v < F.RxSpinEdit1.MinValue() || v > F.RxSpinEdit1.MaxValue()) {
-    F.P.Dialogs.MessageBox(kMsgBadPortNumber);
+    F.ShowMessageBox(kMsgBadPortNumber);
     F.RxSpinEdit1.SetValue(Settings.ComPortNumber);
     return;
   }
@@ -182,6 +182,8 @@ void TApp::VrMediaButton1Click() {
     return;
   }
   F.StaticText3.SetCaption(" COM" + std::to_string(Settings.ComPortNumber));
+  // Requests clicked for the old port's sensor must not reach whichever sensor answers here.
+  F.Link.ClearPendingRequests();
   SaveSettings();
   F.P.Port.Close();
   F.P.Clock.Sleep(100);
@@ -266,10 +268,6 @@ void TApp::VrShadowButton3Click() {
     default:
       break;
   }
-}
-
-void TApp::StaticText2Click() {
-  if (!StatusLocked) F.ClearStatusLine();
 }
 
 void TApp::FirstContact() {

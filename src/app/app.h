@@ -43,7 +43,6 @@ class TApp {
   void VrShadowButton1Click();
   void VrShadowButton2Click();
   void VrShadowButton3Click();
-  void StaticText2Click();
   // The search step run on a response time-out while the search is active.
   void SearchStep();
   // First parameters answer since start.
@@ -54,7 +53,6 @@ class TApp {
   int BaudRate = 19200;
   std::string ProgramFolder, TablesFolder, ProtocolFolder, CalibrationFolder, SettingsPath;
   bool PortMissing = false;
-  bool StatusLocked = false;
 
  private:
   void ReadSettingsFile();

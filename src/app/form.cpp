@@ -2,7 +2,8 @@
 
 namespace lot5 {
 
-TForm1::TForm1(TPlatform& platform) : P(platform), App(*this), Link(*this), Sensor(*this) {
+TForm1::TForm1(TPlatform& platform)
+    : P(platform), App(*this), Link(*this), Sensor(*this), Calibration(*this), Tank(*this) {
   DesignLayout();
   CollectControls(&Form1);
   BindHandlers();
@@ -28,7 +29,7 @@ void TForm1::BindHandlers() {
   VrShadowButton2.OnClick = [this] { App.VrShadowButton2Click(); };
   VrShadowButton3.OnClick = [this] { App.VrShadowButton3Click(); };
   for (TControl* c : {&StaticText2, &StaticText3, &StaticText16, &StaticText30}) {
-    c->OnClick = [this] { App.StaticText2Click(); };
+    c->OnClick = [this] { StaticText2Click(); };
   }
   // Operating mode: a click only marks the request; the scheduler sends it.
   VrMediaButton4.OnClick = [this] { Link.PendingSetOutputForm = true; };
@@ -42,7 +43,27 @@ void TForm1::FormCreate() {
 
 void TForm1::ApdComPort1TriggerAvail(const uint8_t* data, size_t count) {
   if (terminated_) return;
+  handlingAnswer_ = true;
   Link.ApdComPort1TriggerAvail(data, count);
+  handlingAnswer_ = false;
+  ShowDeferredMessageBoxes();
+}
+
+void TForm1::ShowMessageBox(const std::string& text) {
+  if (handlingAnswer_) {
+    deferredBoxes_.push_back(text);
+  } else {
+    P.Dialogs.MessageBox(text);
+  }
+}
+
+void TForm1::ShowDeferredMessageBoxes() {
+  // A box may let further events in, which may defer boxes of their own.
+  while (!deferredBoxes_.empty() && !terminated_) {
+    const std::string text = deferredBoxes_.front();
+    deferredBoxes_.erase(deferredBoxes_.begin());
+    P.Dialogs.MessageBox(text);
+  }
 }
 
 void TForm1::OnTimer(TimerId id) {
@@ -86,6 +107,15 @@ void TForm1::ShowStatusError(const std::string& text) {
 void TForm1::ClearStatusLine() {
   StaticText2.SetColor(clBtnFace);
   StaticText2.SetCaption("");
+}
+
+void TForm1::StaticText2Click() {
+  if (!StatusLocked) ClearStatusLine();
+}
+
+void TForm1::LockPageControl() {
+  PageControl1.SetEnabled(false);
+  StatusLocked = true;
 }
 
 void TForm1::DisableSensorTabs() {

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "app/app.h"
-#include "calibration/calibration_state.h"
+#include "calibration/calibration.h"
 #include "controls/controls.h"
 #include "link/link.h"
 #include "platform/platform.h"
 #include "sensor/sensor_status.h"
-#include "tank/tank_table.h"
+#include "tank/tank.h"
 
 namespace lot5 {
 
@@ -32,11 +32,20 @@ class TForm1 {
   // The open port failed (adapter pulled, device gone).
   void PortFailure(const std::string& reason);
   bool Terminated() const { return terminated_; }
+  // Clicks on the status bar no longer clear the message line.
+  bool StatusLocked = false;
   void Terminate(int code);
 
   // Window helpers.
   void ShowStatusError(const std::string& text);
   void ClearStatusLine();
+  // A click on the status bar clears the message line unless it is locked.
+  void StaticText2Click();
+  // Disables all four tabs and locks the message line until the program ends.
+  void LockPageControl();
+  // An OK box. Inside the handling of an answer it waits until that handling is done, since a
+  // box runs the event loop and the request's time-out must not fire inside the handling.
+  void ShowMessageBox(const std::string& text);
   void EnableSensorTabs();
   void DisableSensorTabs();
 
@@ -203,8 +212,8 @@ class TForm1 {
   TApp App;
   TLink Link;
   TSensorStatus Sensor;
-  TCalibrationState Calibration;
-  TTankState Tank;
+  TCalibration Calibration;
+  TTank Tank;
 
  private:
   // Design-time state of every control.
@@ -212,8 +221,12 @@ class TForm1 {
   void BindHandlers();
   void CollectControls(TControl* c);
 
+  void ShowDeferredMessageBoxes();
+
   std::vector<TControl*> all_;
   bool terminated_ = false;
+  bool handlingAnswer_ = false;
+  std::vector<std::string> deferredBoxes_;
 };
 
 }  // namespace lot5

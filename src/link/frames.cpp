@@ -1,5 +1,7 @@
 #include "link/frames.h"
 
+#include "link/commands.h"
+
 namespace lot5 {
 
 uint8_t Crc8(const uint8_t* bytes, size_t count) {
@@ -16,34 +18,8 @@ uint8_t Crc8(const uint8_t* bytes, size_t count) {
 }
 
 int ResponseLength(uint8_t command) {
-  switch (command) {
-    case 1:
-    case 3:
-    case 4:
-    case 8:
-    case 9:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 16:
-    case 19:
-    case 26:
-    case 27:
-    case 29:
-    case 30:
-    case 31:
-      return 2;
-    case 2:
-      return 5;
-    case 5:
-      return 19;
-    case 6:
-    case 7:
-      return 6;
-    default:
-      return 0;
-  }
+  const TCommandInfo* c = FindCommand(command);
+  return c ? c->ResponseLength : 0;
 }
 
 bool TFrameReceiver::Receive(uint8_t b) {

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "link/protocol.h"
+
 namespace lot5 {
 
-constexpr uint8_t kRequestStart = 0x31;
-constexpr uint8_t kResponseStart = 0x3E;
 constexpr int kReceiveBufferSize = 30;
 
 // CRC-8/MAXIM: reflected polynomial 0x8C, initial 0, no final XOR.

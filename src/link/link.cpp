@@ -4,10 +4,6 @@
 
 namespace lot5 {
 
-uint8_t AccessKeyByte(uint8_t id3Low) {
-  return static_cast<uint8_t>((id3Low ^ 0x5A) + 0x17);
-}
-
 namespace {
 uint8_t Lo(int32_t v) {
   return static_cast<uint8_t>(v & 0xFF);
@@ -41,11 +37,12 @@ void TLink::SendRequest() {
   IClock& clock = F.P.Clock;
   clock.Sleep(10);
   Receiver.Reset();
+  AwaitingAnswer = true;
   F.P.Port.Write(Request.Block());
   clock.StopTimer(TimerId::Timer1);
   clock.StopTimer(TimerId::Timer2);
   clock.StopTimer(TimerId::Timer4);
-  if (Request.Command() == 7) {
+  if (Request.Command() == cmd::StartPolling) {
     clock.StartTimer(TimerId::Timer4, 3000);
   } else {
     clock.StartTimer(TimerId::Timer2, 300);
@@ -57,20 +54,20 @@ void TLink::RequestReadParameters() {
   F.VrShadowButton3.SetEnabled(false);
   SendAfterHandling = false;
   LinkState = TLinkState::lsReadParameters;
-  BuildRequest(5);
+  BuildRequest(cmd::ReadParameters);
 }
 
 void TLink::RequestStartPolling() {
   F.P.Clock.StopTimer(TimerId::Timer1);
   LinkState = TLinkState::lsStartPolling;
-  BuildRequest(7);
+  BuildRequest(cmd::StartPolling);
 }
 
 void TLink::RequestWriteTablePoint() {
   const TTankTable& t = F.Tank.Table;
   const int i = TablePointIndex;
-  BuildRequest(26, {Lo(t.Frequency[i]), Hi(t.Frequency[i]), Lo(t.Volume[i]), Hi(t.Volume[i]),
-                    Lo(t.Slope[i]), Hi(t.Slope[i])});
+  BuildRequest(cmd::WriteTablePoint, {Lo(t.Frequency[i]), Hi(t.Frequency[i]), Lo(t.Volume[i]),
+                                      Hi(t.Volume[i]), Lo(t.Slope[i]), Hi(t.Slope[i])});
 }
 
 // ---- receiver
@@ -114,42 +111,44 @@ void TLink::ProcessResponse() {
     return;
   }
   const uint8_t command = frame[2];
+  const TCommandInfo* info = FindCommand(command);
+  if (info == nullptr) return;
+  const bool answersRequest = AwaitingAnswer && command == Request.Command();
+  // A stray acknowledgement must not store a number, write F2 or end a table write.
+  if (info->OnlyAsAnswer && !answersRequest) return;
+  if (answersRequest) AwaitingAnswer = false;
   switch (command) {
-    case 2:
+    case cmd::Identity:
       F.StaticText12.SetCaption(std::to_string(frame[3]));
       F.StaticText13.SetCaption(std::to_string(frame[4]));
       F.StaticText14.SetCaption(std::to_string(frame[5] | frame[6] << 8));
       RequestReadParameters();
       SendAfterHandling = true;
       break;
-    case 5:
+    case cmd::ReadParameters:
       OnParameters();
       break;
-    case 6:
+    case cmd::Reading:
       RequestReadParameters();
       SendAfterHandling = true;
       F.Sensor.ShowReading(frame);
       break;
-    case 7:
+    case cmd::StartPolling:
       OnReading();
       break;
     default:
-      if (L == 2) OnAcknowledge(command, frame[3]);
+      if (L == 2) OnAcknowledge(*info, frame[3]);
       break;
   }
 }
 
-void TLink::OnAcknowledge(uint8_t command, uint8_t status) {
+void TLink::OnAcknowledge(const TCommandInfo& info, uint8_t status) {
   if (status != 0) {
-    if (command == 3) {
-      RepeatOrDrop(4, true);
-    } else {
-      RepeatOrDrop(10, command != 27);
-    }
+    RepeatOrDrop(info.RefusalRetryLimit, info.DropAtLimit);
     return;
   }
-  switch (command) {
-    case 3:
+  switch (info.Code) {
+    case cmd::SetAddress:
       F.ClearStatusLine();
       F.App.Settings.SensorNumber = NewAddress;
       F.App.SaveSettings();
@@ -157,75 +156,54 @@ void TLink::OnAcknowledge(uint8_t command, uint8_t status) {
       RequestReadParameters();
       SendAfterHandling = true;
       break;
-    case 12:
+    case cmd::WriteEmptyFrequency:
       F.ClearStatusLine();
       F.P.Clock.StartTimer(TimerId::Timer1, 100);
       PendingWriteFullFrequency = true;
       break;
-    case 11: {
-      F.StaticText2.SetColor(clBtnFace);
-      const int32_t d = F.Calibration.F1 - F.Calibration.F2;
-      F.StaticText29.SetCaption(d > 4097 ? "Откалибровано для диапазона 4096"
-                                : d > 2049 ? "Откалибровано для диапазона 2048"
-                                           : "Откалибровано для диапазона 1024");
+    case cmd::WriteFullFrequency:
+      F.Calibration.FrequenciesWritten();
       F.Sensor.WriteVerifyPending = true;
       RequestReadParameters();
       SendAfterHandling = true;
       break;
-    }
-    case 16:
+    case cmd::Access:
       F.ClearStatusLine();
       ContinueAfterAccess();
       SendAfterHandling = true;
       break;
-    case 26:
+    case cmd::WriteTablePoint:
       ++TablePointIndex;
       if (TablePointIndex < F.Tank.Table.PointCount) {
         RequestWriteTablePoint();
       } else {
-        BuildRequest(27, {0});
+        BuildRequest(cmd::TableWrite, {0});
       }
       SendAfterHandling = true;
       break;
-    case 27:
+    case cmd::TableWrite:
       if (TableWriteStarting) {
         TableWriteStarting = false;
         RequestWriteTablePoint();
-        SendAfterHandling = true;
       } else {
-        FinishTableWrite();
+        F.Tank.TableWritten();
+        RequestReadParameters();
       }
+      SendAfterHandling = true;
       break;
     default:  // 1, 4, 8, 9, 13, 14, 19, 29, 30, 31
       RequestReadParameters();
       SendAfterHandling = true;
-      if (command == 30) F.P.Clock.StartTimer(TimerId::Timer3, 2000);
+      if (info.Code == cmd::SetAveraging) F.P.Clock.StartTimer(TimerId::Timer3, 2000);
       break;
   }
-}
-
-void TLink::FinishTableWrite() {
-  F.BitBtn9.SetCaption("Начать тарировку");
-  F.Tank.TankCalibrationActive = false;
-  for (TControl* b : {&F.BitBtn11, &F.BitBtn10, &F.BitBtn7, &F.BitBtn8}) b->SetEnabled(false);
-  F.RxSpinEdit3.SetVisible(false);
-  F.StaticText5.SetVisible(true);
-  F.StaticText4.SetCaption(" ");
-  F.StaticText5.SetCaption(" ");
-  for (TControl* t : {&F.TabSheet3, &F.TabSheet2, &F.TabSheet4}) t->SetEnabled(true);
-  F.VrShadowButton3.SetEnabled(true);
-  F.VrUserLed1.SetActive(false);
-  F.BitBtn9.SetEnabled(true);
-  F.ClearStatusLine();
-  RequestReadParameters();
-  SendAfterHandling = true;
 }
 
 void TLink::ContinueAfterAccess() {
   if (F.Sensor.PollMode == 1) {
     RequestStartPolling();
   } else {
-    BuildRequest(19, {1});
+    BuildRequest(cmd::SetPollMode, {1});
   }
 }
 
@@ -240,7 +218,7 @@ void TLink::OnParameters() {
   if (version != 0) {
     F.StaticText30.SetCaption(" Версия ДУ = " + std::to_string(version / 10) + "." +
                               std::to_string(version % 10));
-    BuildRequest(16, {AccessCode, AccessKeyByte(F.Sensor.Id3Low)});
+    BuildRequest(cmd::Access, {AccessCode, AccessKeyByte(F.Sensor.Id3Low)});
   } else {
     F.StaticText30.SetCaption("");
     ContinueAfterAccess();
@@ -250,6 +228,12 @@ void TLink::OnParameters() {
 
 void TLink::OnReading() {
   IClock& clock = F.P.Clock;
+  if (AwaitingAnswer && Request.Command() != cmd::StartPolling) {
+    // A reading still on the line after another request went out: shown, but it must not
+    // wake the scheduler or the watchdog while that request is unanswered.
+    F.Sensor.ShowReading(Receiver.Buffer.data());
+    return;
+  }
   if (LinkState == TLinkState::lsStartPolling) {
     LinkState = TLinkState::lsPolling;
     F.EnableSensorTabs();
@@ -263,8 +247,19 @@ void TLink::OnReading() {
 
 // ---- time-outs and failure
 
+void TLink::ClearPendingRequests() {
+  for (bool* flag : {&PendingSetAddress, &PendingSetOutputForm, &PendingSetCodeRange,
+                     &PendingSetAveraging, &PendingTableWriteBegin, &PendingWriteEmptyFrequency,
+                     &PendingWriteFullFrequency, &PendingReadParameters}) {
+    *flag = false;
+  }
+}
+
 void TLink::DropLink(const std::string& message) {
   F.ShowStatusError(message);
+  // Nothing armed earlier in this event may go out after the drop.
+  SendAfterHandling = false;
+  AwaitingAnswer = false;
   TimeoutCount = 0;
   ErrorRetryCount = 0;
   LinkState = TLinkState::lsIdle;
@@ -280,7 +275,7 @@ void TLink::FallBackToParameters() {
   F.VrShadowButton3.SetEnabled(true);
   F.DisableSensorTabs();
   SendAfterHandling = false;
-  BuildRequest(5);
+  BuildRequest(cmd::ReadParameters);
 }
 
 void TLink::Timer2Timer() {
@@ -298,6 +293,7 @@ void TLink::Timer2Timer() {
         F.App.SearchStep();
       } else {
         F.ShowStatusError(kMsgNotFound);
+        AwaitingAnswer = false;
         TimeoutCount = 0;
         F.P.Clock.StopTimer(TimerId::Timer1);
         F.P.Clock.StopTimer(TimerId::Timer2);
@@ -329,42 +325,46 @@ void TLink::Timer1Timer() {
     uint8_t command;
   };
   const Entry order[] = {
-      {&PendingSetAddress, 3},          {&PendingSetOutputForm, 4},
-      {&PendingSetCodeRange, 29},       {&PendingSetAveraging, 30},
-      {&PendingTableWriteBegin, 27},    {&PendingWriteEmptyFrequency, 12},
-      {&PendingWriteFullFrequency, 11}, {&PendingReadParameters, 5},
+      {&PendingSetAddress, cmd::SetAddress},
+      {&PendingSetOutputForm, cmd::SetOutputForm},
+      {&PendingSetCodeRange, cmd::SetCodeRange},
+      {&PendingSetAveraging, cmd::SetAveraging},
+      {&PendingTableWriteBegin, cmd::TableWrite},
+      {&PendingWriteEmptyFrequency, cmd::WriteEmptyFrequency},
+      {&PendingWriteFullFrequency, cmd::WriteFullFrequency},
+      {&PendingReadParameters, cmd::ReadParameters},
   };
   for (const Entry& e : order) {
     if (!*e.flag) continue;
     // Payloads are read now, not when the flag was set.
     switch (e.command) {
-      case 3:
-        BuildRequest(3, {Lo(NewAddress)});
+      case cmd::SetAddress:
+        BuildRequest(e.command, {Lo(NewAddress)});
         break;
-      case 4:
-        BuildRequest(4, {Lo(F.ComboBox1.ItemIndex())});
+      case cmd::SetOutputForm:
+        BuildRequest(e.command, {Lo(F.ComboBox1.ItemIndex())});
         break;
-      case 29:
-        BuildRequest(29, {Lo(F.ComboBox4.ItemIndex())});
+      case cmd::SetCodeRange:
+        BuildRequest(e.command, {Lo(F.ComboBox4.ItemIndex())});
         break;
-      case 30:
-        BuildRequest(30, {Lo(F.ComboBox5.ItemIndex())});
+      case cmd::SetAveraging:
+        BuildRequest(e.command, {Lo(F.ComboBox5.ItemIndex())});
         break;
-      case 27:
-        BuildRequest(27, {1});
+      case cmd::TableWrite:
+        BuildRequest(e.command, {1});
         break;
-      case 12:
-        BuildRequest(12, {Lo(F.Calibration.F1), Hi(F.Calibration.F1)});
+      case cmd::WriteEmptyFrequency:
+        BuildRequest(e.command, {Lo(F.Calibration.F1), Hi(F.Calibration.F1)});
         break;
-      case 11:
-        BuildRequest(11, {Lo(F.Calibration.F2), Hi(F.Calibration.F2)});
+      case cmd::WriteFullFrequency:
+        BuildRequest(e.command, {Lo(F.Calibration.F2), Hi(F.Calibration.F2)});
         break;
       default:
-        BuildRequest(5);
+        BuildRequest(cmd::ReadParameters);
         break;
     }
     SendRequest();
-    if (e.command == 5 && ExitAfterSend) {
+    if (e.command == cmd::ReadParameters && ExitAfterSend) {
       F.P.Clock.Sleep(100);
       F.Terminate(1);
       return;

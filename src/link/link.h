@@ -6,18 +6,15 @@
 #include <initializer_list>
 #include <string>
 
+#include "link/commands.h"
 #include "link/frames.h"
+#include "link/protocol.h"
 
 namespace lot5 {
 
 class TForm1;
 
 enum class TLinkState { lsIdle = 0, lsReadParameters = 1, lsStartPolling = 2, lsPolling = 3 };
-
-// Access request (command 16): a one-byte code and a byte derived from the low byte of Id3.
-// Shared with the sensor simulator, which accepts exactly this.
-constexpr uint8_t kDefaultAccessCode = 0xA5;
-uint8_t AccessKeyByte(uint8_t id3Low);
 
 // Link messages.
 inline constexpr const char* kMsgNoLink = "Ошибка! Нет связи с ДУ";
@@ -44,6 +41,9 @@ class TLink {
   void ReceiveByte(uint8_t b);
   void ProcessResponse();
 
+  // Clears the operator's pending requests (a new port may hold another sensor).
+  void ClearPendingRequests();
+
   // Time-outs and failure.
   void DropLink(const std::string& message);
   void Timer2Timer();
@@ -60,6 +60,9 @@ class TLink {
   int ErrorRetryCount = 0;
   bool SendAfterHandling = false;
   TLinkState LinkState = TLinkState::lsIdle;
+  // The request sent last has not been answered yet (for command 7: no reading came yet).
+  // Nothing but a repeat or a time-out fall-back is sent meanwhile.
+  bool AwaitingAnswer = false;
 
   bool LinkEstablished = false;
   bool SearchActive = false;
@@ -85,11 +88,10 @@ class TLink {
 
  private:
   void RepeatOrDrop(int limit, bool dropAtLimit);
-  void OnAcknowledge(uint8_t command, uint8_t status);
+  void OnAcknowledge(const TCommandInfo& info, uint8_t status);
   void OnParameters();
   void OnReading();
   void ContinueAfterAccess();
-  void FinishTableWrite();
   void FallBackToParameters();
 
   TForm1& F;

@@ -267,13 +267,13 @@ TEST_F(ConnectionTest, StatusBarClickClearsTheMessageUnlessLocked) {
   TForm1& f = h.Start();
   for (TControl* field : {&f.StaticText2, &f.StaticText3, &f.StaticText16, &f.StaticText30}) {
     SCOPED_TRACE(field->Name());
-    f.App.StatusLocked = false;
+    f.StatusLocked = false;
     f.ShowStatusError("Ошибка! Неправильный обмен");
     field->Click();
     EXPECT_EQ(f.StaticText2.Caption(), "");
     EXPECT_EQ(f.StaticText2.Color(), clBtnFace);
     f.ShowStatusError("Ошибка! Неправильный обмен");
-    f.App.StatusLocked = true;
+    f.StatusLocked = true;
     field->Click();
     EXPECT_EQ(f.StaticText2.Caption(), "Ошибка! Неправильный обмен");
     EXPECT_EQ(f.StaticText2.Color(), clYellow);

@@ -1,10 +1,13 @@
-// The tank calibration table: up to 254 rows of volume, level code, frequency and slope.
+// The tank calibration: the table, the tank tab and the procedure's state.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace lot5 {
+
+class TForm1;
 
 constexpr int kMaxTankPoints = 254;
 
@@ -26,9 +29,27 @@ struct TTankTable {
   TTankPoint Point(int i) const { return {Volume[i], LevelCode[i], Frequency[i], Slope[i]}; }
 };
 
-struct TTankState {
+// Header fields of the tank tab as last written to the table file.
+struct TTankHeader {
+  std::string Company, Vehicle, RegistrationNumber, CalibratedBy, Witness, Seal;
+  int32_t Discreteness = 0;
+};
+
+class TTank {
+ public:
+  explicit TTank(TForm1& form) : F(form) {}
+
+  // The link's hook: the sensor acknowledged the end of the table write.
+  void TableWritten();
+
   TTankTable Table;
   bool TankCalibrationActive = false;
+  int32_t SelectedRow = 0;
+  int32_t EditedRow = 0;
+  TTankHeader SavedHeader;
+
+ private:
+  TForm1& F;
 };
 
 }  // namespace lot5
