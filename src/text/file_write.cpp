@@ -1,6 +1,7 @@
 #include "text/file_write.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -59,9 +60,31 @@ bool WriteFileReplacing(const std::filesystem::path& target, const std::string& 
   return true;
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+bool AppendToFile(const std::filesystem::path& target, const std::string& bytes) {
+  const int fd =
+      ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  struct stat before {};
+  bool ok = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
+  if (ok && !WriteAll(fd, bytes.data(), bytes.size())) {
+    // Cut the torn piece off; a full disk must not leave half a row behind.
+    if (::ftruncate(fd, before.st_size) == 0) ::fsync(fd);
+    ok = false;
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  return ok;
+}
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, size_t maxBytes) {
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::string out;
   char buffer[65536];
   for (;;) {
@@ -73,6 +96,11 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
     }
     if (n == 0) break;
     out.append(buffer, static_cast<size_t>(n));
+    // Checked as it grows: the size fstat reports can be stale or false.
+    if (out.size() > maxBytes) {
+      ::close(fd);
+      return std::nullopt;
+    }
   }
   ::close(fd);
   return out;

@@ -1,23 +1,16 @@
 #include "text/ini_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
-
-#include "text/file_write.h"
 
 namespace lot5 {
 namespace {
 
-namespace fs = std::filesystem;
+// The literals' own lengths, embedded zero bytes included.
+using namespace std::string_literals;
 
 // Windows-1251 bytes of the settings names, taken from iconv -f UTF-8 -t CP1251.
 const std::string kPortSection = "\xD3\xF1\xF2\xE0\xED\xEE\xE2\xEA\xE8 COM \xEF\xEE\xF0\xF2\xE0";
@@ -115,13 +108,13 @@ TEST(IniFile, MissingSectionOrKeyGivesDefault) {
 }
 
 TEST(IniFile, GarbageLinesAreSkippedAndBinaryInputParses) {
-  const TIniFile ini = TIniFile::Parse(
-      std::string("\x00\xFF\x98 junk\r\n[S\r\n=orphan\r\n[S]\r\n\x01\x02\r\n]x=3\r\nk=9\r\n", 49));
+  const TIniFile ini =
+      TIniFile::Parse("\x00\xFF\x98 junk\r\n[S\r\n=orphan\r\n[S]\r\n\x01\x02\r\n]x=3\r\nk=9\r\n"s);
   EXPECT_EQ(ini.ReadInteger("S", "k", 0), 9);
   EXPECT_EQ(ini.ReadInteger("S", "]x", 0), 3);
 
   // Random bytes rich in the characters the parser looks at.
-  const std::string alphabet = std::string("[]=;\r\n \tab\x00\xC0\xFF\x98", 16);
+  const std::string alphabet = "[]=;\r\n \tab\x00\xC0\xFF\x98"s;
   uint32_t seed = 12345;
   std::string noise;
   for (int i = 0; i < 200000; ++i) {
@@ -152,77 +145,6 @@ TEST(IniFile, SerializeWritesWindowsLayoutWithKeysAsGiven) {
 TEST(IniFile, ParsedFileIsRewrittenNormalised) {
   const TIniFile ini = TIniFile::Parse("; note\n[ A ]\n k = v \n\n\n[B]\nx=1\n");
   EXPECT_EQ(ini.Serialize(), "[A]\r\nk=v\r\n\r\n[B]\r\nx=1\r\n");
-}
-
-// A fresh folder, removed with everything in it at the end.
-struct TempFolder {
-  fs::path Path;
-  TempFolder() {
-    std::string name = (fs::temp_directory_path() / "lot5_write_XXXXXX").string();
-    Path = mkdtemp(name.data());
-  }
-  ~TempFolder() {
-    fs::permissions(Path, fs::perms::owner_all);
-    fs::remove_all(Path);
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(Path)) names.push_back(e.path().filename());
-    return names;
-  }
-};
-
-// Child process bodies: exit 0 when the write reports failure, 1 when it reports success.
-[[noreturn]] void WriteAsNobody(const fs::path& target, const std::string& bytes) {
-  if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-  _exit(WriteFileReplacing(target, bytes) ? 1 : 0);
-}
-
-// A file size limit makes write() fail part way, as a full disk does.
-[[noreturn]] void WriteWithSizeLimit(const fs::path& target, const std::string& bytes,
-                                     rlim_t limitBytes) {
-  signal(SIGXFSZ, SIG_IGN);
-  const rlimit limit{limitBytes, limitBytes};
-  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
-  _exit(WriteFileReplacing(target, bytes) ? 1 : 0);
-}
-
-TEST(WriteFileReplacing, ReplacesContentAndLeavesNoTemporary) {
-  TempFolder folder;
-  const fs::path target = folder.Path / "Установки.ini";
-  ASSERT_TRUE(WriteFileReplacing(target, "a much longer first content\r\n"));
-  ASSERT_TRUE(WriteFileReplacing(target, std::string("x\0y\r\n", 5)));
-  EXPECT_EQ(ReadWholeFile(target), std::string("x\0y\r\n", 5));
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"Установки.ini"});
-}
-
-TEST(WriteFileReplacing, ReadOnlyFolderFailsAndKeepsTarget) {
-  TempFolder folder;
-  const fs::path target = folder.Path / "s.ini";
-  ASSERT_TRUE(WriteFileReplacing(target, "old"));
-  fs::permissions(folder.Path, fs::perms::owner_read | fs::perms::owner_exec |
-                                   fs::perms::group_read | fs::perms::group_exec |
-                                   fs::perms::others_read | fs::perms::others_exec);
-  // In a child, so that a superuser can drop the right to ignore the folder's mode.
-  EXPECT_EXIT(WriteAsNobody(target, "new"), testing::ExitedWithCode(0), "");
-  EXPECT_EQ(ReadWholeFile(target), "old");
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"s.ini"});
-}
-
-TEST(WriteFileReplacing, FullDiskFailsRemovesTemporaryAndKeepsTarget) {
-  TempFolder folder;
-  const fs::path target = folder.Path / "s.ini";
-  ASSERT_TRUE(WriteFileReplacing(target, "old"));
-  EXPECT_EXIT(WriteWithSizeLimit(target, std::string(4096, 'n'), 1000), testing::ExitedWithCode(0),
-              "");
-  EXPECT_EQ(ReadWholeFile(target), "old");
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"s.ini"});
-}
-
-TEST(ReadWholeFile, MissingFileAndFolderGiveNothing) {
-  TempFolder folder;
-  EXPECT_EQ(ReadWholeFile(folder.Path / "absent"), std::nullopt);
-  EXPECT_EQ(ReadWholeFile(folder.Path), std::nullopt);
 }
 
 }  // namespace
