@@ -24,15 +24,30 @@ void FakeSerialPort::Write(const std::vector<uint8_t>& block) {
   if (OnWrite) OnWrite(block);
 }
 
+void FakeDialogs::MessageBox(const std::string& text) {
+  MessageBoxes.push_back(text);
+  if (WhileOpen) WhileOpen(text);
+}
+
+void FakeDialogs::ShowError(const std::string& text) {
+  Errors.push_back(text);
+  if (WhileOpen) WhileOpen(text);
+}
+
 bool FakeDialogs::AskYesNo(const std::string& caption, const std::string& text) {
   Questions.push_back(caption + "|" + text);
+  if (WhileOpen) WhileOpen(text);
+  if (auto it = AnswerTo.find(text); it != AnswerTo.end()) return it->second;
   if (Answers.empty()) return false;
   const bool a = Answers.front();
   Answers.pop_front();
   return a;
 }
 
-std::optional<std::string> FakeDialogs::ChooseFile(const std::string&, const std::string&) {
+std::optional<std::string> FakeDialogs::ChooseFile(const std::string& filter,
+                                                   const std::string& initialFolder) {
+  FileDialogFolders.push_back(initialFolder);
+  if (WhileOpen) WhileOpen(filter);
   if (Files.empty()) return std::nullopt;
   auto f = Files.front();
   Files.pop_front();

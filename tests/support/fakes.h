@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,17 +52,24 @@ class FakeSerialPort : public ISerialPort {
   bool open_ = false;
 };
 
+// A real box runs the event loop while it is open; WhileOpen lets a test do the same (let
+// virtual time pass, so timers fire and the simulator's readings arrive).
 class FakeDialogs : public IDialogs {
  public:
-  void MessageBox(const std::string& text) override { MessageBoxes.push_back(text); }
+  void MessageBox(const std::string& text) override;
   bool AskYesNo(const std::string& caption, const std::string& text) override;
-  void ShowError(const std::string& text) override { Errors.push_back(text); }
+  void ShowError(const std::string& text) override;
   std::optional<std::string> ChooseFile(const std::string& filter,
                                         const std::string& initialFolder) override;
 
   std::vector<std::string> MessageBoxes, Errors, Questions;
+  // Answers by the question's text; a question not named here takes the next of Answers.
+  std::map<std::string, bool> AnswerTo;
   std::deque<bool> Answers;                      // scripted Yes/No answers; No when empty
   std::deque<std::optional<std::string>> Files;  // scripted file choices
+  std::vector<std::string> FileDialogFolders;    // initial folder of each file dialog
+  // Runs while any box or dialog is open, with its text.
+  std::function<void(const std::string&)> WhileOpen;
 };
 
 class FakePortList : public IPortList {
