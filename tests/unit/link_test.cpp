@@ -430,23 +430,35 @@ TEST_F(LinkTest, AnswersToCommands2And6LeadToAParametersRequest) {
   EXPECT_EQ(f.StaticText22.Caption(), "77");
 }
 
-// No byte stream, however hostile, may crash the program or send more than one request per
-// data-available event.
+// No byte stream, however hostile, may crash the program, send more than one request per
+// data-available event, or let the scheduler send while a request is unanswered.
 TEST_F(LinkTest, SeededRandomStreamsNeverSendMoreThanOneRequestPerEvent) {
   std::mt19937 rng(20261215);
   for (int run = 0; run < 20; ++run) {
     Harness hh;
     TForm1& f = hh.Start();
+    // Only time-outs (Timer2, Timer4) may send while a request waits for its answer.
+    hh.Clock.SetTimerHandler([&](TimerId id) {
+      const bool awaiting = f.Link.AwaitingAnswer;
+      const size_t before = hh.Port.Sent.size();
+      f.OnTimer(id);
+      if (id == TimerId::Timer1 || id == TimerId::Timer3) {
+        EXPECT_FALSE(awaiting && hh.Port.Sent.size() > before)
+            << "request sent while another was unanswered, at " << hh.Clock.Now();
+      }
+    });
     const std::vector<uint8_t> good[] = {Harness::Answer(1, 5, SensorParams{}.Payload()),
                                          Harness::Answer(1, 7, ReadingPayload(1, 100, 20000)),
-                                         Harness::Answer(1, 4, {0}), Harness::Answer(1, 27, {1}),
-                                         Harness::Answer(1, 3, {0})};
+                                         Harness::Answer(1, 4, {0}),
+                                         Harness::Answer(1, 27, {1}),
+                                         Harness::Answer(1, 3, {0}),
+                                         Harness::Answer(1, 7, ReadingPayload(2, 90, 21000))};
     for (int event = 0; event < 300; ++event) {
       std::vector<uint8_t> chunk;
       const int pieces = rng() % 4;
       for (int p = 0; p < pieces; ++p) {
         if (rng() % 2) {
-          const auto& g = good[rng() % 5];
+          const auto& g = good[rng() % 6];
           chunk.insert(chunk.end(), g.begin(), g.end());
         } else {
           const int n = rng() % 40;
@@ -457,6 +469,7 @@ TEST_F(LinkTest, SeededRandomStreamsNeverSendMoreThanOneRequestPerEvent) {
       f.ApdComPort1TriggerAvail(chunk.data(), chunk.size());
       ASSERT_LE(hh.Port.Sent.size(), before + 1);
       ASSERT_LE(f.Link.Receiver.Stored, kReceiveBufferSize);
+      if (rng() % 8 == 0) f.Link.PendingSetOutputForm = true;
       hh.Clock.RunFor(rng() % 400);
     }
   }
