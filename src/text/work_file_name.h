@@ -1,0 +1,33 @@
+// File names built from a registration number typed by the operator: the one place that
+// decides which numbers a file name can safely hold. The tank table, the calibration record
+// and the protocol all go through it, so nothing typed can write outside the work folders.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lot5 {
+
+// The status line's text for a registration number that cannot name a file.
+inline constexpr const char* kMsgBadRegistrationNumber = "Ошибка! Неправильно введен гос.номер";
+
+// The file name prefixes and extensions of the three work folders.
+inline constexpr const char* kTankFilePrefix = "T_";
+inline constexpr const char* kTankFileExtension = ".tar";
+inline constexpr const char* kCalibrationFilePrefix = "K_";
+inline constexpr const char* kCalibrationFileExtension = ".klb";
+inline constexpr const char* kProtocolFilePrefix = "P_";
+inline constexpr const char* kProtocolFileExtension = ".txt";
+
+// False for a number (UTF-8) that holds a path separator ('/' or '\'), a control character
+// (C0, DEL or C1), one of < > : " | ? *, or nothing but dots. The empty number is safe: its
+// file name is just prefix and extension.
+bool IsSafeRegistrationNumber(std::string_view number);
+
+// folder + prefix + number + extension, the folder ending in '/'; nullopt when the number is
+// not safe (see IsSafeRegistrationNumber).
+std::optional<std::string> WorkFileName(std::string_view folder, std::string_view prefix,
+                                        std::string_view number, std::string_view extension);
+
+}  // namespace lot5
