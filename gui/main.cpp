@@ -1,12 +1,13 @@
 // Program entry: the Qt platform, the form model and its window.
-#include <QDir>
-#include <QFileInfo>
 #include <exception>
+#include <filesystem>
+#include <string>
 
 #include "app/form.h"
 #include "gui/main_window.h"
 #include "gui/port_list.h"
 #include "gui/qt_platform.h"
+#include "platform/executable_path.h"
 
 int main(int argc, char** argv) {
   using namespace lot5;
@@ -19,12 +20,14 @@ int main(int argc, char** argv) {
   const auto showError = [&dialogs](const std::string& text) { dialogs.ShowError(text); };
   app.SetErrorDisplay(showError);
   try {
-    const QString programFile = QCoreApplication::applicationFilePath();
+    // The path's own bytes: a folder named in another code page is still the folder. Empty
+    // when it cannot be found; the window's creation then says so and stops.
+    const std::string programFile = ExecutablePath();
     QtClock clock;
-    SystemPortList ports(QFileInfo(programFile).absolutePath().toStdString());
+    SystemPortList ports(std::filesystem::path(programFile).parent_path());
     QtSerialPort port(ports);
     QtProcess process;
-    TPlatform platform{clock, port, dialogs, ports, process, programFile.toStdString()};
+    TPlatform platform{clock, port, dialogs, ports, process, programFile};
 
     TForm1 form(platform);
     clock.SetHandler([&form](TimerId id) { form.OnTimer(id); });

@@ -11,9 +11,13 @@ namespace fs = std::filesystem;
 
 namespace lot5 {
 
-std::string TApp::ComposeProgramFolder() const {
-  std::string folder = fs::path(F.P.ProgramFile).parent_path().string();
-  if (folder.empty() || folder.back() != '/') folder += '/';
+std::optional<std::string> TApp::ComposeProgramFolder() const {
+  // Only an absolute program file names its folder; anything else would put the files into
+  // whatever folder is current, or into the root.
+  const fs::path file(F.P.ProgramFile);
+  if (!file.is_absolute() || !file.has_filename()) return std::nullopt;
+  std::string folder = file.parent_path().string();
+  if (folder.back() != '/') folder += '/';
   return folder;
 }
 
@@ -27,13 +31,23 @@ void TApp::FormCreate() {
   BaudRate = 19200;
   Settings.SensorNumber = 1;
 
-  ProgramFolder = ComposeProgramFolder();
+  const std::optional<std::string> programFolder = ComposeProgramFolder();
+  if (!programFolder) {
+    F.ShowMessageBox(kMsgNoProgramFolder);
+    F.P.Process.Exit(1);
+    return;
+  }
+  ProgramFolder = *programFolder;
   TablesFolder = ProgramFolder + "ТАБЛИЦЫ/";
   ProtocolFolder = ProgramFolder + "ПРОТОКОЛ/";
   CalibrationFolder = ProgramFolder + "КАЛИБРОВКА/";
   for (const std::string* folder : {&ProtocolFolder, &TablesFolder, &CalibrationFolder}) {
     std::error_code ec;  // a folder that cannot be made is not reported
     fs::create_directories(fs::path(*folder), ec);
+  }
+  for (const std::string* folder :
+       {&ProgramFolder, &ProtocolFolder, &TablesFolder, &CalibrationFolder}) {
+    RemoveStaleTemporaries(fs::path(*folder));
   }
 
   SettingsPath = ProgramFolder + kSettingsFileName;
@@ -95,21 +109,31 @@ void TApp::FormCreate() {
 }
 
 void TApp::ReadSettingsFile() {
-  const auto bytes = ReadWholeFile(fs::path(SettingsPath));
+  // Not a regular file (a FIFO, a device) or far too big: unreadable, the defaults hold.
+  const auto bytes = ReadWholeFile(fs::path(SettingsPath), kSettingsReadLimitBytes);
   if (!bytes) return;  // unreadable: the defaults hold, as for missing keys
   const TIniFile ini = TIniFile::Parse(*bytes);
   Settings.ComPortNumber = ini.ReadInteger(kSectionPort, kKeyPort, 1);
   Settings.SensorNumber = ini.ReadInteger(kSectionSensor, kKeySensor, 1);
+  // The text is kept as written, whether or not it is a code the program can send.
+  Settings.AccessCodeText = ini.ReadString(kSectionSensor, kKeyAccessCode);
   const int32_t code = ini.ReadInteger(kSectionSensor, kKeyAccessCode, -1);
   if (code >= 0 && code <= 255) Settings.AccessCode = code;
 }
 
 void TApp::SaveSettings() {
-  SettingsPath = ComposeProgramFolder() + kSettingsFileName;
+  const std::optional<std::string> programFolder = ComposeProgramFolder();
+  if (!programFolder) {
+    F.ShowMessageBox(kMsgSettingsFile);
+    return;
+  }
+  SettingsPath = *programFolder + kSettingsFileName;
   TIniFile ini;
   ini.WriteInteger(kSectionPort, kKeyPort, Settings.ComPortNumber);
   ini.WriteInteger(kSectionSensor, kKeySensor, Settings.SensorNumber);
-  if (Settings.AccessCode) ini.WriteInteger(kSectionSensor, kKeyAccessCode, *Settings.AccessCode);
+  if (Settings.AccessCodeText) {
+    ini.WriteString(kSectionSensor, kKeyAccessCode, *Settings.AccessCodeText);
+  }
   if (!WriteFileReplacing(fs::path(SettingsPath), ini.Serialize())) {
     F.ShowMessageBox(kMsgSettingsFile);
   }

@@ -1,6 +1,7 @@
 // Start-up, the settings file, the COM port and connection management.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,8 +13,10 @@ class TForm1;
 struct TSettings {
   int32_t ComPortNumber = 1;
   int32_t SensorNumber = 1;
-  // Access code of command 16, when the settings file names one.
+  // Access code of command 16, when the settings file names one in 0..255.
   std::optional<int32_t> AccessCode;
+  // The access-code key's text as the file holds it, written back unchanged.
+  std::optional<std::string> AccessCodeText;
 };
 
 inline constexpr const char* kSettingsFileName = "Установки.ini";
@@ -23,6 +26,9 @@ inline constexpr const char* kSectionSensor = "Датчик";
 inline constexpr const char* kKeySensor = "№ датчика ";
 inline constexpr const char* kKeyAccessCode = "Код доступа";
 inline constexpr const char* kMsgSettingsFile = "Файл Установки.INI не удается открыть";
+inline constexpr const char* kMsgNoProgramFolder = "Не удается определить папку программы";
+// The settings file is under 200 bytes; anything far bigger is not one.
+inline constexpr size_t kSettingsReadLimitBytes = 64 * 1024;
 inline constexpr const char* kMsgPortMissing = "Запрашиваемый номер COM порта отсутствует";
 inline constexpr const char* kMsgBadPortNumber = "Неверный номер COM порта";
 inline constexpr const char* kMsgBadSensorNumber = "Ошибка! Неправильный номер по RS485";
@@ -57,7 +63,8 @@ class TApp {
  private:
   void ReadSettingsFile();
   void SendRedirectedReadParameters();
-  std::string ComposeProgramFolder() const;
+  // The folder of the program file with a final '/'; nullopt when it cannot be told.
+  std::optional<std::string> ComposeProgramFolder() const;
 
   TForm1& F;
 };

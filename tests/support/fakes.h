@@ -113,6 +113,8 @@ class Harness {
 
   // Builds the form and runs its creation.
   TForm1& Start();
+  // Replaces the program file the platform reports (before Start).
+  void SetProgramFile(const std::string& file) { platform_->ProgramFile = file; }
   TForm1& Form() { return *form_; }
 
   // Delivers bytes from the sensor as one data-available event at time `at` (now if -1).

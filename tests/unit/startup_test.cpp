@@ -1,7 +1,14 @@
 // Start-up: folders, settings file, port check, opening the port and the first request.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "support/fakes.h"
 
@@ -152,17 +159,173 @@ TEST(Startup, PortThatCannotBeOpenedIsReportedAndNothingIsSent) {
   EXPECT_EQ(f.Link.LinkState, TLinkState::lsIdle);
 }
 
-TEST(Startup, AccessCodeSettingIsUsedAndKeptWhenTheFileIsRewritten) {
+TEST(Startup, AccessCodeKeyIsKeptAsWrittenAndUsedWhenItIsACode) {
+  const std::string key = "\xCA\xEE\xE4 \xE4\xEE\xF1\xF2\xF3\xEF\xE0";  // Код доступа
+  struct Case {
+    std::string Text;
+    uint8_t Sent;
+  };
+  const Case cases[] = {
+      {"0x3C", 0x3C},
+      {"60", 60},
+      {"300", kDefaultAccessCode},
+      {"-1", kDefaultAccessCode},
+      {"\xEA\xEE\xE4", kDefaultAccessCode},  // a word, in Windows-1251
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TempFolder folder;
+    WriteFileBytes(folder.Path() / fs::path("Установки.ini"),
+                   SettingsText("1", "1") + key + "=" + c.Text + "\r\n");
+    Harness h(folder.Path());
+    TForm1& f = h.Start();
+    EXPECT_EQ(f.Link.AccessCode, c.Sent);
+    f.App.Settings.SensorNumber = 9;
+    f.App.SaveSettings();
+    EXPECT_EQ(ReadFileBytes(folder.Path() / fs::path("Установки.ini")),
+              SettingsText("1", "9") + key + "=" + c.Text + "\r\n");
+  }
+}
+
+TEST(Startup, ProgramFolderNamedInWindows1251BytesHoldsTheFiles) {
+  TempFolder root;
+  // "Программа" in Windows-1251: not valid UTF-8.
+  const fs::path folder = root.Path() / "\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0";
+  fs::create_directory(folder);
+  Harness h(folder);
+  h.Start();
+  for (const char* name : {"ТАБЛИЦЫ", "ПРОТОКОЛ", "КАЛИБРОВКА"}) {
+    EXPECT_TRUE(fs::is_directory(folder / fs::path(name))) << name;
+  }
+  EXPECT_EQ(ReadFileBytes(folder / fs::path("Установки.ini")), SettingsText("1", "1"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root.Path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(h.Port.Sent.size(), 1u);
+}
+
+TEST(Startup, ProgramFolderThatCannotBeFoundIsReportedAndTheProgramStops) {
+  // Run in an empty current folder, where a relative path would put the files.
+  TempFolder current;
+  const fs::path before = fs::current_path();
+  fs::current_path(current.Path());
+  for (const char* file : {"", "lot5", "/"}) {
+    SCOPED_TRACE(file);
+    Harness h;
+    h.SetProgramFile(file);
+    h.Start();
+    EXPECT_EQ(h.Dialogs.MessageBoxes,
+              std::vector<std::string>{"Не удается определить папку программы"});
+    EXPECT_EQ(h.Process.ExitCode, 1);
+    EXPECT_EQ(h.Port.openCount, 0);
+    EXPECT_TRUE(fs::is_empty(current.Path()));
+  }
+  fs::current_path(before);
+}
+
+TEST(Startup, SettingsFileThatIsNoRegularFileOrTooBigGivesDefaultsAndTheFirstRequest) {
+  struct Case {
+    const char* Name;
+    std::function<void(const fs::path&)> Make;
+    std::function<bool(const fs::path&)> Kept;
+  };
+  const auto isFifo = [](const fs::path& p) { return fs::is_fifo(fs::symlink_status(p)); };
+  const auto isZeroLink = [](const fs::path& p) {
+    return fs::is_symlink(p) && fs::read_symlink(p) == "/dev/zero";
+  };
+  const std::string big = SettingsText("7", "7") + std::string(100 * 1024, ';') + "\r\n";
+  const Case cases[] = {
+      {"FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, isFifo},
+      {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+       isZeroLink},
+      {"100 KiB", [&](const fs::path& p) { WriteFileBytes(p, big); },
+       [&](const fs::path& p) { return ReadFileBytes(p) == big; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder folder;
+    const fs::path settings = folder.Path() / fs::path("Установки.ini");
+    c.Make(settings);
+    Harness h(folder.Path());
+    TForm1& f = h.Start();
+    EXPECT_EQ(f.App.Settings.ComPortNumber, 1);
+    EXPECT_EQ(f.App.Settings.SensorNumber, 1);
+    EXPECT_TRUE(h.Dialogs.MessageBoxes.empty());
+    ASSERT_EQ(h.Port.Sent.size(), 1u);
+    EXPECT_EQ(h.Port.Sent[0].Bytes, Harness::Request(1, 5));
+    EXPECT_TRUE(c.Kept(settings));
+  }
+}
+
+TEST(Startup, ReadOnlySettingsFileIsNotReplacedAndTheSaveIsReported) {
   TempFolder folder;
-  const std::string file =
-      SettingsText("1", "1") + "\xCA\xEE\xE4 \xE4\xEE\xF1\xF2\xF3\xEF\xE0=0x3C\r\n";  // Код доступа
-  WriteFileBytes(folder.Path() / fs::path("Установки.ini"), file);
+  const fs::path settings = folder.Path() / fs::path("Установки.ini");
+  WriteFileBytes(settings, SettingsText("1", "4"));
+  fs::permissions(settings, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   Harness h(folder.Path());
   TForm1& f = h.Start();
-  EXPECT_EQ(f.Link.AccessCode, 0x3C);
+  EXPECT_EQ(f.App.Settings.SensorNumber, 4);
+  f.App.Settings.SensorNumber = 9;
   f.App.SaveSettings();
-  const std::string saved = ReadFileBytes(folder.Path() / fs::path("Установки.ini"));
-  EXPECT_NE(saved.find("\xCA\xEE\xE4 \xE4\xEE\xF1\xF2\xF3\xEF\xE0=60\r\n"), std::string::npos);
+  EXPECT_EQ(h.Dialogs.MessageBoxes,
+            std::vector<std::string>{"Файл Установки.INI не удается открыть"});
+  EXPECT_EQ(ReadFileBytes(settings), SettingsText("1", "4"));
+  EXPECT_EQ(fs::status(settings).permissions(),
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+// A child process that runs until killed: this program, or another one.
+pid_t StartChild(bool otherProgram) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (otherProgram) execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+    for (;;) pause();
+  }
+  return pid;
+}
+
+void StopChild(pid_t pid) {
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+TEST(Startup, StaleTemporariesOfThisProgramAreRemovedAndNothingElse) {
+  TempFolder folder;
+  const fs::path p = folder.Path();
+  for (const char* sub : {"ТАБЛИЦЫ", "ПРОТОКОЛ", "КАЛИБРОВКА"})
+    fs::create_directory(p / fs::path(sub));
+  const pid_t gone = StartChild(false);
+  StopChild(gone);
+  const pid_t other = StartChild(true);
+  const pid_t running = StartChild(false);
+  const std::string g = std::to_string(gone), o = std::to_string(other),
+                    r = std::to_string(running), self = std::to_string(getpid());
+
+  const std::vector<fs::path> stale = {
+      p / fs::path(".Установки.ini.tmp" + g + "_0"),
+      p / fs::path(".Установки.ini.tmp" + self + "_12"),
+      p / fs::path("ТАБЛИЦЫ/.T_А123ВС.tar.tmp" + g + "_3"),
+      p / fs::path("КАЛИБРОВКА/.K_1.klb.tmp" + o + "_0"),
+      p / fs::path("ПРОТОКОЛ/.P_1.txt.tmp" + g + "_1"),
+  };
+  const std::vector<fs::path> kept = {
+      p / fs::path("ПРОТОКОЛ/.P_2.txt.tmp" + r + "_0"),  // another copy may be saving now
+      p / fs::path(".Установки.ini.tmp"),
+      p / fs::path("Установки.ini.tmp" + g + "_0"),
+      p / fs::path(".x.tmp" + g + "_a"),
+      p / fs::path(".x.tmp_0"),
+      p / fs::path("ТАБЛИЦЫ/T_А123ВС.tar"),
+  };
+  for (const auto& f : stale) WriteFileBytes(f, "x");
+  for (const auto& f : kept) WriteFileBytes(f, "x");
+  const fs::path folderLike = p / fs::path(".d.tmp" + g + "_0");
+  fs::create_directory(folderLike);
+
+  Harness h(p);
+  h.Start();
+  StopChild(other);
+  StopChild(running);
+  for (const auto& f : stale) EXPECT_FALSE(fs::exists(f)) << f;
+  for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+  EXPECT_TRUE(fs::is_directory(folderLike));
 }
 
 }  // namespace
