@@ -214,7 +214,9 @@ TEST_F(TableWriteFailures, RowRefusedPastItsLimitDropsTheLink) {
   h.Clock.RunFor(2000);
   EXPECT_EQ(CountSent(26), 12u);  // the first frame and 11 repeats, all of row 0
   for (const auto& s : h.Port.Sent) {
-    if (s.Bytes[2] == 26) EXPECT_EQ(s.Bytes[3] | s.Bytes[4] << 8, 20000);
+    if (s.Bytes[2] == 26) {
+      EXPECT_EQ(s.Bytes[3] | s.Bytes[4] << 8, 20000);
+    }
   }
   EXPECT_EQ(CountSent(27), 1u);
   EXPECT_EQ(f.StaticText2.Caption(), "Ошибка! Неправильный обмен");
