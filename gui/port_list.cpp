@@ -1,5 +1,6 @@
 #include "gui/port_list.h"
 
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -26,9 +27,25 @@ int ComNumber(const std::string& name) {
   return n <= 65535 ? static_cast<int>(n) : 0;
 }
 
+// Whether a UART stands behind the ttyS node `name`, the way Qt's port enumeration decides
+// it: its tty class entry has a device, and the port type is not 0 (unknown: a port the
+// driver reserved without finding hardware). Qt asks the driver for the type; the class
+// folder shows it too, and reading it needs no access to the device.
+bool UartBehind(const fs::path& ttyClassRoot, const std::string& name) {
+  std::error_code ec;
+  if (!fs::is_directory(ttyClassRoot, ec)) return true;
+  const fs::path entry = ttyClassRoot / name;
+  if (!fs::exists(entry / "device", ec)) return false;
+  std::ifstream typeFile(entry / "type");
+  long type = 0;
+  if (!typeFile || !(typeFile >> type)) return true;
+  return type != 0;
+}
+
 }  // namespace
 
-std::vector<PortEntry> ListSerialPorts(const fs::path& programFolder, const fs::path& deviceRoot) {
+std::vector<PortEntry> ListSerialPorts(const fs::path& programFolder, const fs::path& deviceRoot,
+                                       const fs::path& ttyClassRoot) {
   std::vector<PortEntry> result;
   std::error_code ec;
 
@@ -52,10 +69,12 @@ std::vector<PortEntry> ListSerialPorts(const fs::path& programFolder, const fs::
   }
 
   int next = 1;
-  for (const char* family : {"ttyS", "ttyUSB", "ttyACM"}) {
+  for (const std::string family : {"ttyS", "ttyUSB", "ttyACM"}) {
     for (int i = 0;; ++i) {
-      const fs::path device = deviceRoot / (family + std::to_string(i));
+      const std::string name = family + std::to_string(i);
+      const fs::path device = deviceRoot / name;
       if (!fs::exists(device, ec)) break;
+      if (family == "ttyS" && !UartBehind(ttyClassRoot, name)) continue;
       while (taken.count(next)) ++next;
       result.push_back({"COM" + std::to_string(next), device.string()});
       taken.insert(next);
@@ -85,7 +104,7 @@ std::optional<std::vector<PortEntry>> SystemPortList::Ports() const {
   RegCloseKey(key);
   return result;
 #else
-  return ListSerialPorts(programFolder_, deviceRoot_);
+  return ListSerialPorts(programFolder_, deviceRoot_, ttyClassRoot_);
 #endif
 }
 
