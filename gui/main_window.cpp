@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
@@ -175,8 +174,7 @@ QWidget* MainWindow::Create(TControl& c, QWidget* parent) {
     }
     case TControlKind::Edit: {
       auto& model = static_cast<TEdit&>(c);
-      auto* e = new QLineEdit(parent);
-      e->setMaxLength(TEdit::MaxLength);
+      auto* e = new EditWidget(parent);
       connect(e, &QLineEdit::textEdited, this,
               [&model](const QString& t) { model.SetText(t.toStdString()); });
       new FocusOutWatcher(e, [&model] { model.Exit(); });
@@ -190,6 +188,7 @@ QWidget* MainWindow::Create(TControl& c, QWidget* parent) {
       auto& model = static_cast<TStringGrid&>(c);
       auto* g = new GridWidget(parent);
       connect(g, &GridWidget::rowChosen, this, [&model](int row) { model.ClickRow(row + 1); });
+      connect(g, &GridWidget::scrolled, this, [&model](int row) { model.ScrollTo(row + 1); });
       return g;
     }
     case TControlKind::ScaleTick:
@@ -267,7 +266,7 @@ void MainWindow::RenderGrid(TStringGrid& g) {
     for (int r = 0; r < bodyRows; ++r) {
       for (int c = 0; c < cols; ++c) t->setItem(r, c, new QTableWidgetItem());
     }
-    gridRow_ = gridTopRow_ = -1;
+    gridRow_ = -1;
   }
   const auto& widths = g.ColWidths();
   for (int c = 0; c < cols && c < static_cast<int>(widths.size()); ++c) {
@@ -285,19 +284,12 @@ void MainWindow::RenderGrid(TStringGrid& g) {
       if (item) item->setText(Q(cell));
     }
   }
+  // The scroll position is the model's TopRow alone; choosing a row does not move it.
   if (g.Row() != gridRow_) {
     gridRow_ = g.Row();
-    if (gridRow_ >= 1) {
-      t->setCurrentCell(gridRow_ - 1, 0);
-      t->selectRow(gridRow_ - 1);
-    } else {
-      t->clearSelection();
-    }
+    t->SelectRowInPlace(gridRow_ - 1);
   }
-  if (g.TopRow() != gridTopRow_) {
-    gridTopRow_ = g.TopRow();
-    t->verticalScrollBar()->setValue(std::max(0, gridTopRow_ - 1));
-  }
+  t->ShowTopRow(g.TopRow() - 1);
 }
 
 void MainWindow::Render(TControl& c) {

@@ -47,7 +47,7 @@ class MainWindow : public QWidget {
   int shownLeft_ = 0, shownTop_ = 0;
   // Last rendered state of the grid, so a cell change touches one cell.
   std::vector<std::string> gridCells_;
-  int gridRow_ = -1, gridTopRow_ = -1;
+  int gridRow_ = -1;
 };
 
 }  // namespace lot5::gui

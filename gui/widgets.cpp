@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QValidator>
 #include <algorithm>
 
 namespace lot5::gui {
@@ -324,12 +326,75 @@ GridWidget::GridWidget(QWidget* parent) : QTableWidget(parent) {
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setHighlightSections(false);
   connect(this, &QTableWidget::cellClicked, this, [this](int row, int) { emit rowChosen(row); });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (applying_) return;
+    wantedTop_ = value;
+    emit scrolled(value);
+  });
+  // The range is recomputed when the grid is laid out; the row set before stays on top.
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { ApplyTopRow(); });
+}
+
+void GridWidget::ShowTopRow(int row) {
+  wantedTop_ = std::max(0, row);
+  ApplyTopRow();
+}
+
+void GridWidget::ApplyTopRow() {
+  applying_ = true;
+  verticalScrollBar()->setValue(wantedTop_);
+  applying_ = false;
+}
+
+int GridWidget::TopRow() const {
+  return verticalScrollBar()->value();
+}
+
+void GridWidget::SelectRowInPlace(int row) {
+  const bool autoScroll = hasAutoScroll();
+  setAutoScroll(false);
+  if (row >= 0) {
+    setCurrentCell(row, 0);
+    selectRow(row);
+  } else {
+    clearSelection();
+  }
+  setAutoScroll(autoScroll);
 }
 
 void GridWidget::keyPressEvent(QKeyEvent* e) {
   const int before = currentRow();
   QTableWidget::keyPressEvent(e);
   if (currentRow() != before && currentRow() >= 0) emit rowChosen(currentRow());
+}
+
+namespace {
+// Cuts the text at the cursor back to the edit's limit, so that what was just inserted (typed
+// or pasted before the cursor) gives way and the rest stays.
+class LengthValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override {
+    size_t length = TEdit::Length(input.toStdString());
+    while (length > static_cast<size_t>(TEdit::MaxLength)) {
+      // Whole characters: a surrogate pair is one.
+      int from = pos > 0 ? pos : static_cast<int>(input.size());
+      int width = 1;
+      if (from >= 2 && input[from - 1].isLowSurrogate() && input[from - 2].isHighSurrogate()) {
+        width = 2;
+      }
+      input.remove(from - width, width);
+      if (pos > 0) pos -= width;
+      --length;
+    }
+    return Acceptable;
+  }
+};
+}  // namespace
+
+EditWidget::EditWidget(QWidget* parent) : QLineEdit(parent) {
+  // Not Qt's maximum length, which counts UTF-16 units rather than characters.
+  setValidator(new LengthValidator(this));
 }
 
 }  // namespace lot5::gui

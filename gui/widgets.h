@@ -155,13 +155,34 @@ class GridWidget : public QTableWidget {
   Q_OBJECT
  public:
   explicit GridWidget(QWidget* parent = nullptr);
+  // Scrolls so that table row `row` is the first one shown, and keeps it there when the
+  // scroll range changes (the grid shown for the first time, resized). Not reported.
+  void ShowTopRow(int row);
+  // Makes `row` current and selected without scrolling to it.
+  void SelectRowInPlace(int row);
+  int TopRow() const;
 
  signals:
   // Table row (not counting the heading row) chosen by the operator.
   void rowChosen(int row);
+  // The operator scrolled: table row `row` is now the first one shown.
+  void scrolled(int row);
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  void ApplyTopRow();
+  int wantedTop_ = 0;
+  bool applying_ = false;
+};
+
+// Line edit that holds at most TEdit::MaxLength characters as the edit model counts them;
+// inserted text that does not fit is cut, the text already there is kept.
+class EditWidget : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit EditWidget(QWidget* parent = nullptr);
 };
 
 }  // namespace lot5::gui

@@ -250,7 +250,8 @@ void TApp::VrShadowButton1Click() {
 void TApp::SearchStep() {
   const int64_t v = F.RxSpinEdit2.Value();
   if (v != 255) {
-    F.RxSpinEdit2.SetValue(v + 1);
+    // A typed number may be as large as the editor reads; the next one must not wrap.
+    F.RxSpinEdit2.SetValue(SaturatingAdd(v, 1));
     SendRedirectedReadParameters();
     F.Link.SendRequest();
     return;

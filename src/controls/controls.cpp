@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace lot5 {
 
@@ -11,7 +12,17 @@ TControl::TControl(TControlKind kind, std::string name, TControl* parent)
 }
 
 void TControl::Changed() {
+  if (updating_ > 0) {
+    changedWhileUpdating_ = true;
+    return;
+  }
   if (OnChange) OnChange();
+}
+
+void TControl::EndUpdate() {
+  if (updating_ == 0 || --updating_ > 0 || !changedWhileUpdating_) return;
+  changedWhileUpdating_ = false;
+  Changed();
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -79,6 +90,18 @@ void TSpinEdit::SetRange(int64_t min, int64_t max, int64_t increment) {
   Changed();
 }
 
+void TSpinEdit::SetMinValue(int64_t min) {
+  if (min == min_) return;
+  min_ = min;
+  Changed();
+}
+
+void TSpinEdit::SetMaxValue(int64_t max) {
+  if (max == max_) return;
+  max_ = max;
+  Changed();
+}
+
 void TSpinEdit::SetEditorEnabled(bool v) {
   editorEnabled_ = v;
   Changed();
@@ -121,11 +144,30 @@ void TSpinEdit::TypeText(const std::string& text) {
   Changed();
 }
 
-void TSpinEdit::StepUp() {
-  SetValue(Value() + increment_);
+namespace {
+constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
+constexpr int64_t kInt64Min = std::numeric_limits<int64_t>::min();
+}  // namespace
+
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+  if (b > 0 && a > kInt64Max - b) return kInt64Max;
+  if (b < 0 && a < kInt64Min - b) return kInt64Min;
+  return a + b;
 }
+
+void TSpinEdit::StepUp() {
+  SetValue(SaturatingAdd(Value(), increment_));
+}
+
 void TSpinEdit::StepDown() {
-  SetValue(Value() - increment_);
+  const int64_t v = Value();
+  if (increment_ > 0 && v < kInt64Min + increment_) {
+    SetValue(kInt64Min);
+  } else if (increment_ < 0 && v > kInt64Max + increment_) {
+    SetValue(kInt64Max);
+  } else {
+    SetValue(v - increment_);
+  }
 }
 
 void TSpinEdit::Exit() {
@@ -159,11 +201,15 @@ void TComboBox::Choose(int i) {
 }
 
 namespace {
+bool StartsCharacter(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+}
+
 // Cuts UTF-8 text after `max` characters.
-std::string CutChars(const std::string& s, int max) {
-  int chars = 0;
+std::string CutChars(const std::string& s, size_t max) {
+  size_t chars = 0;
   for (size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+    if (StartsCharacter(s[i])) {
       if (chars == max) return s.substr(0, i);
       ++chars;
     }
@@ -171,6 +217,10 @@ std::string CutChars(const std::string& s, int max) {
   return s;
 }
 }  // namespace
+
+size_t TEdit::Length(std::string_view utf8) {
+  return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), StartsCharacter));
+}
 
 void TEdit::SetText(const std::string& t) {
   const std::string cut = CutChars(t, MaxLength);
@@ -246,6 +296,13 @@ void TStringGrid::SetRow(int r) {
 }
 
 void TStringGrid::SetTopRow(int r) {
+  if (r < 0 || r >= rows_) return;
+  // Rendered also when unchanged: the grid goes back there even if it was moved meanwhile.
+  topRow_ = r;
+  Changed();
+}
+
+void TStringGrid::ScrollTo(int r) {
   if (r < 0 || r >= rows_ || r == topRow_) return;
   topRow_ = r;
   Changed();

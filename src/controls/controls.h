@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lot5 {
@@ -63,6 +64,18 @@ class TControl {
   TControl* Parent() const { return parent_; }
   const std::vector<TControl*>& Children() const { return children_; }
 
+  // Changes made during its life reach OnChange once, when it ends.
+  class TUpdate {
+   public:
+    explicit TUpdate(TControl& c) : c_(c) { c_.BeginUpdate(); }
+    ~TUpdate() { c_.EndUpdate(); }
+    TUpdate(const TUpdate&) = delete;
+    TUpdate& operator=(const TUpdate&) = delete;
+
+   private:
+    TControl& c_;
+  };
+
   int Left() const { return left_; }
   int Top() const { return top_; }
   int Width() const { return width_; }
@@ -95,13 +108,18 @@ class TControl {
   void Click();
   std::function<void()> OnClick;
 
-  // Called after every change of state, so the window layer can render it again.
+  // Called after every change of state, so the window layer can render it again; between
+  // BeginUpdate and the matching EndUpdate changes are gathered into one call at the end.
   std::function<void()> OnChange;
+  void BeginUpdate() { ++updating_; }
+  void EndUpdate();
 
  protected:
   void Changed();
 
  private:
+  int updating_ = 0;
+  bool changedWhileUpdating_ = false;
   TControlKind kind_;
   std::string name_;
   TControl* parent_;
@@ -133,14 +151,21 @@ class TPageControl : public TControl {
   TControl* active_ = nullptr;
 };
 
+// a + b, held at the ends of the 64-bit range instead of overflowing.
+int64_t SaturatingAdd(int64_t a, int64_t b);
+
 // Integer spin editor. Value() parses the typed text without limits (a non-number reads as
-// the minimum); SetValue() and leaving the box limit it to min..max (when max > min).
+// the minimum); SetValue(), the arrows and leaving the box limit it to min..max (when
+// max > min). Arithmetic on a typed value saturates, so it cannot wrap past the limits.
 class TSpinEdit : public TControl {
  public:
   TSpinEdit(std::string name, TControl* parent)
       : TControl(TControlKind::SpinEdit, std::move(name), parent) {}
 
   void SetRange(int64_t min, int64_t max, int64_t increment = 1);
+  // One limit alone; the shown text stays until the value is set or the box is left.
+  void SetMinValue(int64_t min);
+  void SetMaxValue(int64_t max);
   int64_t MinValue() const { return min_; }
   int64_t MaxValue() const { return max_; }
   int64_t Increment() const { return increment_; }
@@ -187,12 +212,16 @@ class TComboBox : public TControl {
   int index_ = -1;
 };
 
-// Single-line edit of at most MaxLength characters (counted as characters, not bytes).
+// Single-line edit of at most MaxLength characters. A character is a Unicode code point of the
+// UTF-8 text: each becomes one byte in the Windows-1251 files, so 30 characters are 30 bytes
+// there. The widget counts with Length(), so both hold the same texts.
 class TEdit : public TControl {
  public:
   static constexpr int MaxLength = 30;
   TEdit(std::string name, TControl* parent)
       : TControl(TControlKind::Edit, std::move(name), parent) {}
+  // Characters of UTF-8 text.
+  static size_t Length(std::string_view utf8);
   const std::string& Text() const { return text_; }
   void SetText(const std::string& t);
   void Exit();  // focus leaves
@@ -230,6 +259,8 @@ class TLed : public TControl {
   bool active_ = false;
 };
 
+// Grid of text cells; row 0 is the fixed heading row. Filling many cells inside a TUpdate
+// renders the grid once.
 class TStringGrid : public TControl {
  public:
   TStringGrid(std::string name, TControl* parent)
@@ -245,10 +276,14 @@ class TStringGrid : public TControl {
   void SetCell(int col, int row, const std::string& text);
   int Row() const { return row_; }
   void SetRow(int r);
+  // First row shown below the fixed heading row. Setting it always scrolls the grid there,
+  // also when the model already holds that row.
   int TopRow() const { return topRow_; }
   void SetTopRow(int r);
   // The operator clicked a row.
   void ClickRow(int row);
+  // The operator scrolled the grid so that row r is the first one shown.
+  void ScrollTo(int r);
 
  private:
   int cols_ = 0, rows_ = 0;

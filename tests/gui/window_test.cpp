@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -319,6 +320,84 @@ TEST_F(WindowTest, EditsTakeThirtyCharactersAndReportLeaving) {
   EXPECT_EQ(QString::fromStdString(form.Edit3.Text()), QString("Ж").repeated(30));
   Widget<QLineEdit>("Edit4")->setFocus();
   EXPECT_EQ(exits, 1);
+}
+
+TEST_F(WindowTest, EditWidgetAndModelHoldTheSameThirtyCharacters) {
+  Show();
+  auto* edit = Widget<QLineEdit>("Edit2");
+  edit->setFocus();
+  // Characters beyond the basic plane are two UTF-16 units to Qt but one character (one '?'
+  // in the file) to the model: thirty of them fit.
+  const QString face = QString::fromUcs4(U"\U0001F600");
+  for (int i = 0; i < 32; ++i) edit->insert(face);
+  EXPECT_EQ(edit->text(), face.repeated(30));
+  EXPECT_EQ(QString::fromStdString(form.Edit2.Text()), face.repeated(30));
+
+  // Text inserted into a full field gives way; the text already there stays.
+  form.Edit2.SetText("");
+  const QString full = QString("Ж").repeated(28) + "ab";
+  edit->insert(full);
+  edit->setCursorPosition(2);
+  edit->insert("ЫЫ");
+  EXPECT_EQ(edit->text(), full);
+  edit->setCursorPosition(2);
+  edit->backspace();
+  edit->backspace();
+  edit->insert("123456");  // a paste of six characters into room for two
+  const QString expected = "12" + QString("Ж").repeated(26) + "ab";
+  EXPECT_EQ(edit->text(), expected);
+  EXPECT_EQ(edit->cursorPosition(), 2);
+  EXPECT_EQ(QString::fromStdString(form.Edit2.Text()), expected);
+
+  // A text the program sets is shown as the model cut it.
+  form.Edit2.SetText(std::string(40, 'z'));
+  EXPECT_EQ(edit->text(), QString(30, 'z'));
+}
+
+TEST_F(WindowTest, GridRendersABatchOnceAndShowsTheModelsTopRow) {
+  auto* grid = Widget<GridWidget>("StringGrid1");
+  // The model's TopRow is kept while the grid is not yet laid out on screen.
+  form.StringGrid1.SetTopRow(100);
+  Show();
+  EXPECT_EQ(grid->rowAt(0), 99);
+
+  int renders = 0;
+  auto render = form.StringGrid1.OnChange;
+  form.StringGrid1.OnChange = [&renders, render] {
+    ++renders;
+    render();
+  };
+  {
+    TControl::TUpdate update(form.StringGrid1);
+    for (int r = 1; r <= 254; ++r) {
+      for (int c = 0; c < 4; ++c) form.StringGrid1.SetCell(c, r, std::to_string(r * 10 + c));
+    }
+    form.StringGrid1.SetTopRow(8);
+  }
+  EXPECT_EQ(renders, 1);
+  EXPECT_EQ(grid->item(0, 0)->text(), QString("10"));
+  EXPECT_EQ(grid->item(253, 3)->text(), QString("2543"));
+  EXPECT_EQ(grid->rowAt(0), 7);
+
+  // The operator's scrolling reaches the model...
+  grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  const int scrolledTo = grid->rowAt(0) + 1;
+  EXPECT_GT(scrolledTo, 8);
+  EXPECT_EQ(form.StringGrid1.TopRow(), scrolledTo);
+  QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(form.StringGrid1.Row(), 254);
+  // At the end the last row sits on the bottom edge, and the row above the first whole one
+  // may show in part.
+  EXPECT_EQ(grid->rowAt(grid->viewport()->height() - 1), 253);
+  EXPECT_EQ(form.StringGrid1.TopRow(), grid->TopRow() + 1);
+  EXPECT_GT(form.StringGrid1.TopRow(), 240);
+  // ...and the program's scroll to a row, also the one it set before, goes there.
+  form.StringGrid1.SetTopRow(8);
+  EXPECT_EQ(grid->rowAt(0), 7);
+  // Choosing a row from the program does not move the view away from TopRow.
+  form.StringGrid1.SetRow(120);
+  EXPECT_EQ(grid->rowAt(0), 7);
+  EXPECT_EQ(grid->currentRow(), 119);
 }
 
 TEST_F(WindowTest, ChoicesReachTheModels) {

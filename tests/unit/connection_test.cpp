@@ -87,6 +87,21 @@ TEST_F(ConnectionTest, SpinBoxChangedDuringTheSearchRedirectsTheScan) {
   EXPECT_EQ(std::vector<int>(a.end() - 2, a.end()), (std::vector<int>{3, 101}));
 }
 
+TEST_F(ConnectionTest, LargestNumberTypedDuringTheSearchTakesItToTheLastNumber) {
+  sensor.Silent = true;
+  TForm1& f = h.Start();
+  h.Clock.RunFor(400);
+  f.VrShadowButton1.Click();
+  h.Clock.RunFor(310);
+  f.RxSpinEdit2.TypeText("9223372036854775807");
+  h.Clock.RunFor(310);
+  EXPECT_EQ(Addresses(5).back(), 255);
+  EXPECT_EQ(f.RxSpinEdit2.Text(), "255");
+  h.Clock.RunFor(310);
+  EXPECT_EQ(f.StaticText2.Caption(), "Поиск БРАК");
+  EXPECT_EQ(f.RxSpinEdit2.Text(), "1");
+}
+
 TEST_F(ConnectionTest, RetryAsksTheNumberInTheSpinBox) {
   sensor.Address = 9;
   TForm1& f = h.Start();

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 namespace lot5 {
 namespace {
 
@@ -52,15 +55,200 @@ TEST(SpinEdit, StepsByIncrementWithinLimitsAndTypingCanBeDisabled) {
   EXPECT_EQ(u.Value(), 0);
 }
 
-TEST(Edit, HoldsAtMost30Characters) {
-  TEdit e("e", nullptr);
-  e.SetText(std::string(40, 'x'));
-  EXPECT_EQ(e.Text(), std::string(30, 'x'));
-  // Cyrillic letters are characters, not bytes.
-  std::string cyr;
-  for (int i = 0; i < 35; ++i) cyr += "Ж";
-  e.SetText(cyr);
-  EXPECT_EQ(e.Text().size(), 60u);
+TEST(SpinEdit, ArithmeticOnAHugeTypedValueSaturatesInsteadOfWrapping) {
+  // The largest and smallest numbers the editor reads, stepped past the ends of the range.
+  struct Case {
+    int64_t min, max;
+    const char* typed;
+    bool up;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {1, 65535, "9223372036854775807", true, "65535"},
+      {0, 255, "9223372036854775807", true, "255"},
+      {1, 65535, "-9223372036854775808", false, "1"},
+      {0, 255, "-9223372036854775808", false, "0"},
+      {0, 255, "9223372036854775807", false, "255"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.up ? " up" : " down"));
+    TSpinEdit s("s", nullptr);
+    s.SetRange(c.min, c.max);
+    s.TypeText(c.typed);
+    c.up ? s.StepUp() : s.StepDown();
+    EXPECT_EQ(s.Text(), c.shown);
+  }
+  const int64_t kMax = std::numeric_limits<int64_t>::max();
+  const int64_t kMin = std::numeric_limits<int64_t>::min();
+  EXPECT_EQ(SaturatingAdd(kMax, 1), kMax);
+  EXPECT_EQ(SaturatingAdd(kMax - 1, 1), kMax);
+  EXPECT_EQ(SaturatingAdd(kMin, -1), kMin);
+  EXPECT_EQ(SaturatingAdd(kMin, kMax), -1);
+  EXPECT_EQ(SaturatingAdd(-5, 3), -2);
+}
+
+TEST(SpinEdit, MinimumSetAloneLimitsWhatComesNext) {
+  // As the volume editors are readied: the minimum first, then the value.
+  TSpinEdit s("s", nullptr);
+  s.SetRange(0, 16383);
+  s.SetInitialValue(1000);
+  int changes = 0;
+  s.OnChange = [&changes] { ++changes; };
+  s.SetMinValue(1201);
+  EXPECT_EQ(s.MinValue(), 1201);
+  EXPECT_EQ(s.MaxValue(), 16383);
+  EXPECT_EQ(s.Increment(), 1);
+  // The shown value stays until it is set or the box is left.
+  EXPECT_EQ(s.Text(), "1000");
+  EXPECT_EQ(changes, 1);
+  s.SetValue(1210);
+  EXPECT_EQ(s.Text(), "1210");
+  s.StepDown();
+  for (int i = 0; i < 20; ++i) s.StepDown();
+  EXPECT_EQ(s.Value(), 1201);
+  s.TypeText("abc");
+  EXPECT_EQ(s.Value(), 1201);  // no integer reads as the new minimum
+  s.SetMaxValue(1205);
+  s.TypeText("1300");
+  s.Exit();
+  EXPECT_EQ(s.Text(), "1205");
+}
+
+TEST(Edit, HoldsAtMost30CharactersCountedAsTheFilesStoreThem) {
+  struct Case {
+    const char* name;
+    std::string unit;  // one character, UTF-8
+    size_t bytes;      // its UTF-8 length
+  };
+  const Case cases[] = {
+      {"latin", "x", 1},
+      {"cyrillic", "Ж", 2},
+      {"euro sign", "€", 3},  // one byte 0x88 in Windows-1251
+      {"outside the basic plane", "\xF0\x9F\x98\x80", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    for (int i = 0; i < 35; ++i) text += c.unit;
+    EXPECT_EQ(TEdit::Length(text), 35u);
+    TEdit e("e", nullptr);
+    e.SetText(text);
+    EXPECT_EQ(e.Text().size(), 30 * c.bytes);
+    EXPECT_EQ(TEdit::Length(e.Text()), 30u);
+  }
+  EXPECT_EQ(TEdit::Length(""), 0u);
+}
+
+TEST(Control, ChangesInsideAnUpdateReachTheWindowOnce) {
+  TControl panel(TControlKind::Panel, "p", nullptr);
+  int changes = 0;
+  panel.OnChange = [&changes] { ++changes; };
+  {
+    TControl::TUpdate outer(panel);
+    panel.SetCaption("a");
+    {
+      TControl::TUpdate inner(panel);
+      panel.SetColor(clRed);
+    }
+    EXPECT_EQ(changes, 0);  // nested: only the outermost end renders
+    panel.SetVisible(false);
+  }
+  EXPECT_EQ(changes, 1);
+  {
+    // Nothing changed: nothing to render.
+    TControl::TUpdate idle(panel);
+    panel.SetCaption("a");
+  }
+  EXPECT_EQ(changes, 1);
+  panel.EndUpdate();  // unmatched: ignored
+  panel.SetCaption("b");
+  EXPECT_EQ(changes, 2);
+}
+
+class GridTest : public ::testing::Test {
+ protected:
+  GridTest() {
+    grid.SetSize(4, 255);
+    grid.OnChange = [this] { ++changes; };
+  }
+  TStringGrid grid{"g", nullptr};
+  int changes = 0;
+};
+
+TEST_F(GridTest, CellsAreTextAndOutsideCellsAreIgnored) {
+  EXPECT_EQ(grid.ColCount(), 4);
+  EXPECT_EQ(grid.RowCount(), 255);
+  EXPECT_EQ(grid.Cell(3, 254), "");
+  grid.SetCell(3, 254, "  123");
+  grid.SetCell(0, 0, "  N ");
+  EXPECT_EQ(grid.Cell(3, 254), "  123");
+  EXPECT_EQ(grid.Cell(0, 0), "  N ");
+  EXPECT_EQ(changes, 2);
+  for (auto [col, row] : {std::pair{4, 1}, {-1, 1}, {0, 255}, {0, -1}}) {
+    grid.SetCell(col, row, "x");
+    EXPECT_EQ(grid.Cell(col, row), "") << col << "," << row;
+  }
+  grid.SetCell(3, 254, "  123");  // unchanged
+  EXPECT_EQ(changes, 2);
+}
+
+TEST_F(GridTest, FillingEveryRowInsideAnUpdateRendersOnce) {
+  {
+    TControl::TUpdate update(grid);
+    for (int r = 1; r <= 254; ++r) {
+      for (int c = 0; c < 4; ++c) grid.SetCell(c, r, " ");
+    }
+    grid.SetTopRow(1);
+  }
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(grid.Cell(2, 200), " ");
+  {
+    // A loaded table: every row written, then scrolled to its end.
+    TControl::TUpdate update(grid);
+    for (int r = 1; r <= 254; ++r) grid.SetCell(1, r, std::to_string(10 * r));
+    grid.SetTopRow(252);
+  }
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(grid.Cell(1, 254), "2540");
+  EXPECT_EQ(grid.TopRow(), 252);
+}
+
+TEST_F(GridTest, ScrollPositionComesFromTheProgramAndFromTheOperator) {
+  EXPECT_EQ(grid.TopRow(), 1);
+  EXPECT_EQ(grid.Row(), 1);
+  grid.SetTopRow(8);
+  EXPECT_EQ(grid.TopRow(), 8);
+  EXPECT_EQ(changes, 1);
+  // The program's scroll to the row the model already holds still goes there.
+  grid.SetTopRow(8);
+  EXPECT_EQ(changes, 2);
+  // The operator's scrolling reaches the model...
+  grid.ScrollTo(40);
+  EXPECT_EQ(grid.TopRow(), 40);
+  EXPECT_EQ(changes, 3);
+  grid.ScrollTo(40);
+  EXPECT_EQ(changes, 3);
+  // ...and the program's next scroll leaves it.
+  grid.SetTopRow(8);
+  EXPECT_EQ(grid.TopRow(), 8);
+  // Rows outside the grid are no top row.
+  for (int r : {-1, 255}) {
+    grid.SetTopRow(r);
+    grid.ScrollTo(r);
+    EXPECT_EQ(grid.TopRow(), 8) << r;
+  }
+}
+
+TEST_F(GridTest, ClickChoosesTheRowOnlyWhenEnabled) {
+  int clicks = 0;
+  grid.OnClick = [&clicks] { ++clicks; };
+  grid.ClickRow(5);
+  EXPECT_EQ(grid.Row(), 5);
+  EXPECT_EQ(clicks, 1);
+  grid.SetEnabled(false);
+  grid.ClickRow(7);
+  EXPECT_EQ(grid.Row(), 5);
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST(Gauge, ClampsToTheRange) {
