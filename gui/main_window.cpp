@@ -169,6 +169,7 @@ QWidget* MainWindow::Create(TControl& c, QWidget* parent) {
       auto& model = static_cast<TComboBox&>(c);
       auto* box = new QComboBox(parent);
       box->setEditable(false);
+      SetItemHeight(box, TComboBox::ItemHeight);
       connect(box, &QComboBox::activated, this, [&model](int i) { model.Choose(i); });
       return box;
     }

@@ -111,6 +111,9 @@ std::optional<std::string> QtSerialPort::Open(int comNumber, const SerialLineSet
   port_.setFlowControl(line.HardwareFlow   ? QSerialPort::HardwareControl
                        : line.SoftwareFlow ? QSerialPort::SoftwareControl
                                            : QSerialPort::NoFlowControl);
+  // Received bytes wait in a buffer of this size; more stay with the driver until it is read.
+  // Qt has no limit for the sending side, where each request is far below it.
+  port_.setReadBufferSize(line.BufferSize);
   if (!port_.open(QIODevice::ReadWrite)) {
     const auto error = port_.error();
     const QString detail = port_.errorString();
@@ -272,7 +275,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 void SetUpLookAndFeel(QApplication& app) {
   if (QStyle* style = QStyleFactory::create("Fusion")) app.setStyle(style);
   QFont::insertSubstitution("MS Sans Serif", "DejaVu Sans");
-  QFont::insertSubstitution("Times New Roman", "DejaVu Serif");
+  QFont::insertSubstitutions("Times New Roman", {"Liberation Serif", "DejaVu Serif"});
   QFont base("DejaVu Sans");
   base.setPixelSize(16);
   app.setFont(base);

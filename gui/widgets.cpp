@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRadialGradient>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -33,7 +34,8 @@ QFont ToQFont(const TFont& f) {
     family = "DejaVu Sans";
     stretch = kSansStretch;
   } else if (family == "Times New Roman") {
-    family = "DejaVu Serif";
+    // Same advance widths as the designed face, so captions keep their designed widths.
+    family = "Liberation Serif";
   }
   QFont q(family);
   q.setStretch(stretch);
@@ -52,6 +54,36 @@ Qt::Alignment ToQAlignment(TAlign a) {
       break;
   }
   return Qt::AlignLeft;
+}
+
+namespace {
+// The style's own delegate of the drop-down list, with a fixed item height.
+class FixedHeightDelegate : public QAbstractItemDelegate {
+ public:
+  FixedHeightDelegate(QAbstractItemDelegate* styled, int height, QObject* parent)
+      : QAbstractItemDelegate(parent), styled_(styled), height_(height) {}
+  void paint(QPainter* p, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    if (styled_) styled_->paint(p, option, index);
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {styled_ ? styled_->sizeHint(option, index).width() : 0, height_};
+  }
+  bool editorEvent(QEvent* e, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+    return styled_ && styled_->editorEvent(e, model, option, index);
+  }
+
+ private:
+  QPointer<QAbstractItemDelegate> styled_;
+  int height_;
+};
+}  // namespace
+
+void SetItemHeight(QComboBox* box, int height) {
+  QAbstractItemDelegate* styled = box->itemDelegate();
+  // The box keeps its former delegate alive (it is a child of the list view).
+  box->setItemDelegate(new FixedHeightDelegate(styled, height, box));
 }
 
 FocusOutWatcher::FocusOutWatcher(QWidget* watched, std::function<void()> fn)

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,9 @@ QColor ToQColor(TColor c);
 // The model's font with its face mapped to one installed here (with Cyrillic glyphs).
 QFont ToQFont(const TFont& f);
 Qt::Alignment ToQAlignment(TAlign a);
+
+// Gives every item of the box's drop-down list the height `height`, drawn as the style draws it.
+void SetItemHeight(QComboBox* box, int height);
 
 // Calls `fn` when the watched widget loses the focus to another widget of the window (not when
 // the window itself is deactivated, e.g. by a message box).

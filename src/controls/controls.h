@@ -195,6 +195,7 @@ class TSpinEdit : public TControl {
 // Drop-down box restricted to its items: typed text that is no item cannot be entered.
 class TComboBox : public TControl {
  public:
+  static constexpr int ItemHeight = 20;  // pixels per item of the drop-down list
   TComboBox(std::string name, TControl* parent)
       : TControl(TControlKind::ComboBox, std::move(name), parent) {}
   void SetItems(std::vector<std::string> items);

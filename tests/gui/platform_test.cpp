@@ -107,6 +107,7 @@ TEST_F(PtyPortTest, OpensWithTheLineSettingsAndCarriesBytesBothWays) {
   EXPECT_EQ(port_.Port().parity(), QSerialPort::NoParity);
   EXPECT_EQ(port_.Port().stopBits(), QSerialPort::OneStop);
   EXPECT_EQ(port_.Port().flowControl(), QSerialPort::NoFlowControl);
+  EXPECT_EQ(port_.Port().readBufferSize(), 4096);
 
   const std::vector<uint8_t> answer = {0x3E, 0x01, 0x05, 0x00, 0x7F};
   ASSERT_EQ(::write(master_, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
@@ -117,6 +118,16 @@ TEST_F(PtyPortTest, OpensWithTheLineSettingsAndCarriesBytesBothWays) {
   port_.Write(request);
   EXPECT_EQ(ReadMaster(request.size(), 5000), request);
   EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(PtyPortTest, MoreThanTheReceiveBufferArrivesWhole) {
+  ASSERT_FALSE(port_.Open(5, SerialLineSettings{}).has_value());
+  // Twice the buffer in one go: the rest waits with the driver and is read after.
+  std::vector<uint8_t> burst(8192);
+  for (size_t i = 0; i < burst.size(); ++i) burst[i] = static_cast<uint8_t>(i * 7 + i / 256);
+  ASSERT_EQ(::write(master_, burst.data(), burst.size()), static_cast<ssize_t>(burst.size()));
+  EXPECT_TRUE(QTest::qWaitFor([this, &burst] { return received_.size() >= burst.size(); }, 5000));
+  EXPECT_EQ(received_, burst);
 }
 
 TEST_F(PtyPortTest, DeviceGoneClosesThePortAndReportsIt) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -398,6 +399,21 @@ TEST_F(WindowTest, GridRendersABatchOnceAndShowsTheModelsTopRow) {
   form.StringGrid1.SetRow(120);
   EXPECT_EQ(grid->rowAt(0), 7);
   EXPECT_EQ(grid->currentRow(), 119);
+}
+
+TEST_F(WindowTest, DropDownItemsAreTwentyPixelsHigh) {
+  for (const char* name : {"ComboBox1", "ComboBox3", "ComboBox4", "ComboBox5"}) {
+    SCOPED_TRACE(name);
+    auto* box = Widget<QComboBox>(name);
+    ASSERT_GT(box->count(), 0);
+    EXPECT_EQ(box->view()->sizeHintForRow(0), 20);
+  }
+}
+
+TEST_F(WindowTest, HeadingIsDrawnInAFaceWithTheDesignedWidths) {
+  auto* heading = Widget<QLabel>("Label9");
+  EXPECT_EQ(QFontInfo(heading->font()).family(), QString("Liberation Serif"));
+  EXPECT_LE(heading->fontMetrics().horizontalAdvance(heading->text()), heading->width());
 }
 
 TEST_F(WindowTest, ChoicesReachTheModels) {
