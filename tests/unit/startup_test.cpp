@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/fakes.h"
@@ -278,6 +280,16 @@ pid_t StartChild(bool otherProgram) {
   if (pid == 0) {
     if (otherProgram) execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
     for (;;) pause();
+  }
+  if (otherProgram) {
+    // The child is this program until its exec has happened; wait for that, with a deadline.
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    const fs::path exe = "/proc/" + std::to_string(pid) + "/exe";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (fs::read_symlink(exe, ec) == self && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
   }
   return pid;
 }
