@@ -90,6 +90,8 @@ Faults (N: a count or "always"; CMD: a command code or "any"):
   refuse CMD [N]      refuse with status 1 (default 1 time)
   bad-crc [N] [CMD]   damage the checksum of answers (default 1, any)
   bad-level [N]       readings with a level code of 16384 or more (default 1)
+  misstore [N] [CMD]  acknowledge F1/F2 writes (12, 11) but store the value plus 1
+                      (default 1, any)
   garbage N           N noise bytes before every frame (0: off)
   split N [GAPMS]     every frame in N pieces, GAPMS apart (1: off)
   from ADDR|off       answer from another address
@@ -122,8 +124,8 @@ std::string TConsole::StateText() const {
   if (f.SilentAfterFrames >= 0) o << " (after " << f.SilentAfterFrames << " frames)";
   o << "; ignore " << CountText(f.IgnoreRequests) << "; refuse " << CountText(f.Refuse)
     << "; bad crc " << CountText(f.BadChecksum) << "; bad level " << CountText(f.BadLevel)
-    << "; garbage " << f.GarbageBytes << "; split " << f.SplitPieces << " / " << f.SplitGapUs / 1000
-    << " ms; from "
+    << "; misstore " << CountText(f.MisStore) << "; garbage " << f.GarbageBytes << "; split "
+    << f.SplitPieces << " / " << f.SplitGapUs / 1000 << " ms; from "
     << (f.ForeignAddress < 0 ? std::string("own address") : std::to_string(f.ForeignAddress))
     << "\n";
   return o.str();
@@ -195,6 +197,10 @@ bool TConsole::Execute(const std::string& line) {
     code = -1;
     if (!ToCount(arg(1), 1, count) || (w.size() > 2 && !ToCommand(arg(2), code))) return bad();
     f.BadChecksum = {count, code};
+  } else if (cmd == "misstore") {
+    code = -1;
+    if (!ToCount(arg(1), 1, count) || (w.size() > 2 && !ToCommand(arg(2), code))) return bad();
+    f.MisStore = {count, code};
   } else if (cmd == "bad-level") {
     if (!ToCount(arg(1), 1, count)) return bad();
     f.BadLevel = {count, 7};

@@ -175,13 +175,17 @@ std::optional<std::vector<uint8_t>> TSensorSimulator::Execute(const std::vector<
       StartStream(atUs);
       return std::nullopt;
     case cmd::WriteFullFrequency:
+    case cmd::WriteEmptyFrequency: {
       if (auto r = refuseIfLocked()) return r;
-      State.FFull = U16(p);
-      return Ack(cmd::WriteFullFrequency, 0);
-    case cmd::WriteEmptyFrequency:
-      if (auto r = refuseIfLocked()) return r;
-      State.FEmpty = U16(p);
-      return Ack(cmd::WriteEmptyFrequency, 0);
+      uint16_t value = U16(p);
+      if (Faults.MisStore.Applies(command)) {
+        Faults.MisStore.Use();
+        value = static_cast<uint16_t>(value + 1);
+        Trace("stored " + std::to_string(value) + " instead of " + std::to_string(U16(p)));
+      }
+      (command == cmd::WriteFullFrequency ? State.FFull : State.FEmpty) = value;
+      return Ack(command, 0);
+    }
     case cmd::Access: {
       const bool ok =
           p[0] == State.AccessCode && p[1] == AccessKeyByte(static_cast<uint8_t>(State.Id3 & 0xFF));

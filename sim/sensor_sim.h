@@ -91,10 +91,12 @@ struct TFaults {
   TCountedFault Refuse;          // acknowledgements with status 1, nothing changed
   TCountedFault BadChecksum;     // frames sent with a damaged checksum
   TCountedFault BadLevel;        // readings with a level code of 16384 or more
-  int GarbageBytes = 0;          // bytes of noise before every frame
-  int SplitPieces = 1;           // every frame sent in this many pieces...
-  int64_t SplitGapUs = 0;        // ...with this pause between them
-  int ForeignAddress = -1;       // answers carry this address instead of the own one
+  // Writes of F2 or F1 (11, 12) acknowledged with status 0 but stored one higher.
+  TCountedFault MisStore;
+  int GarbageBytes = 0;     // bytes of noise before every frame
+  int SplitPieces = 1;      // every frame sent in this many pieces...
+  int64_t SplitGapUs = 0;   // ...with this pause between them
+  int ForeignAddress = -1;  // answers carry this address instead of the own one
 };
 
 struct TReadingRecord {

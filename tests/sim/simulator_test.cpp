@@ -360,6 +360,36 @@ TEST(SimFaults, SilenceAfterFramesAndIgnoredAndRefusedCommands) {
   EXPECT_EQ(c.Sim.State.OutputForm, 1);
 }
 
+TEST(SimFaults, MisStoredFrequencyIsAcknowledgedButKeptOneHigher) {
+  Bench b;
+  std::ostringstream out;
+  sim::TConsole console(b.Sim, out);
+  ASSERT_TRUE(console.Execute("misstore 1 11"));
+  struct Step {
+    Bytes Request;
+    uint16_t FEmpty, FFull;
+  };
+  // 12 is not the faulty command: stored as sent; 11 once one higher, then as sent again.
+  const Step steps[] = {{Req(1, 12, {0xE0, 0x2E}), 12000, 8000},
+                        {Req(1, 11, {0xB8, 0x0B}), 12000, 3001},
+                        {Req(1, 11, {0xD0, 0x07}), 12000, 2000}};
+  for (const Step& s : steps) {
+    const size_t before = b.Out.size();
+    b.Send(s.Request);
+    b.Clock.RunFor(50);
+    ASSERT_EQ(b.Out.size(), before + 1);
+    EXPECT_EQ(b.Out.back().Data, Harness::Answer(1, s.Request[2], {0}));
+    EXPECT_EQ(b.Sim.State.FEmpty, s.FEmpty);
+    EXPECT_EQ(b.Sim.State.FFull, s.FFull);
+  }
+
+  Bench c;
+  c.Sim.Faults.MisStore = {1, -1};
+  c.Send(Req(1, 12, {0xE0, 0x2E}));
+  c.Clock.RunFor(50);
+  EXPECT_EQ(c.Sim.State.FEmpty, 12001);
+}
+
 TEST(SimConsole, CommandsChangeTankSensorAndFaults) {
   Bench b;
   std::ostringstream out;
