@@ -35,6 +35,19 @@ void TForm1::BindHandlers() {
   VrMediaButton4.OnClick = [this] { Link.PendingSetOutputForm = true; };
   VrMediaButton8.OnClick = [this] { Link.PendingSetCodeRange = true; };
   VrMediaButton9.OnClick = [this] { Link.PendingSetAveraging = true; };
+  // Calibration tab and its record panel.
+  BitBtn4.OnClick = [this] { Calibration.BitBtn4Click(); };
+  BitBtn2.OnClick = [this] { Calibration.BitBtn2Click(); };
+  BitBtn3.OnClick = [this] { Calibration.BitBtn3Click(); };
+  BitBtn12.OnClick = [this] { Calibration.BitBtn12Click(); };
+  BitBtn5.OnClick = [this] { Calibration.BitBtn5Click(); };
+  ComboBox3.OnSelect = [this] { Calibration.ComboBox3Click(); };
+  StaticText29.OnClick = [this] { Calibration.StaticText29Click(); };
+  BitBtn13.OnClick = [this] { Calibration.BitBtn13Click(); };
+  BitBtn14.OnClick = [this] { Calibration.BitBtn14Click(); };
+  PageControl1.OnPageShow = [this](TControl* page) {
+    if (page == &TabSheet3) Calibration.TabSheet3Show();
+  };
 }
 
 void TForm1::FormCreate() {

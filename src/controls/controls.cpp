@@ -80,7 +80,8 @@ void TPageControl::SetActivePage(TControl* page) {
 }
 
 void TPageControl::SelectPage(TControl* page) {
-  if (page && page->Enabled()) SetActivePage(page);
+  // A locked page control takes no choice, as its tabs cannot be clicked then.
+  if (page && page->Enabled() && Enabled()) SetActivePage(page);
 }
 
 void TSpinEdit::SetRange(int64_t min, int64_t max, int64_t increment) {

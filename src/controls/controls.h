@@ -143,7 +143,8 @@ class TPageControl : public TControl {
       : TControl(TControlKind::PageControl, std::move(name), parent) {}
   TControl* ActivePage() const { return active_; }
   void SetActivePage(TControl* page);
-  // The operator picks a tab; a disabled tab cannot be chosen.
+  // The operator picks a tab; a disabled tab, or any tab of a disabled page control, cannot
+  // be chosen.
   void SelectPage(TControl* page);
   std::function<void(TControl*)> OnPageShow;
 
