@@ -1,5 +1,6 @@
 #include "gui/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
@@ -319,6 +320,16 @@ void MainWindow::Render(TControl& c) {
       l->setFrameStyle(c.Sunken() ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
       l->setLineWidth(1);
       Paint(l, bg, fg, !c.Transparent());
+      {
+        // Text keeps its colour under a disabled parent (the locked page control shows its red
+        // error texts), as the original toolkit draws it; only the text's own state greys it.
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::Disabled, QPalette::WindowText,
+                     c.Enabled()
+                         ? fg
+                         : QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
+        if (pal != l->palette()) l->setPalette(pal);
+      }
       if (const auto it = labelled_.find(&c); it != labelled_.end()) {
         it->second->setAccessibleName(caption.trimmed());
         if (auto* spin = qobject_cast<SpinEditWidget*>(it->second->parentWidget())) {
