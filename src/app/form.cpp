@@ -48,6 +48,8 @@ void TForm1::BindHandlers() {
   PageControl1.OnPageShow = [this](TControl* page) {
     if (page == &TabSheet3) Calibration.TabSheet3Show();
   };
+  // Tank tab.
+  StringGrid1.OnClick = [this] { Tank.StringGrid1Click(); };
 }
 
 void TForm1::FormCreate() {

@@ -1,6 +1,9 @@
 #include "tank/tank.h"
 
+#include <string>
+
 #include "app/form.h"
+#include "text/format.h"
 
 namespace lot5 {
 
@@ -17,6 +20,54 @@ void TTank::TableWritten() {
   F.VrUserLed1.SetActive(false);
   F.BitBtn9.SetEnabled(true);
   F.ClearStatusLine();
+}
+
+void TTank::ClearTankGrid() {
+  for (int row = 1; row <= kMaxTankPoints; ++row) {
+    for (int col = 0; col < 4; ++col) F.StringGrid1.SetCell(col, row, " ");
+  }
+}
+
+void TTank::ShowTankRow(int i) {
+  // The numbers are ASCII, the same in Windows-1251 and UTF-8.
+  TStringGrid& g = F.StringGrid1;
+  g.SetCell(0, i + 1, FormatText("%3d", i + 1));
+  g.SetCell(1, i + 1, FormatText("%5d", Table.Volume[i]));
+  g.SetCell(2, i + 1, FormatText("%4d", Table.LevelCode[i]));
+  g.SetCell(3, i + 1, FormatText("%5d", Table.Frequency[i]));
+}
+
+void TTank::ScrollTankGrid() {
+  F.StringGrid1.SetTopRow(Table.PointCount > 2 ? Table.PointCount - 2 : 1);
+}
+
+void TTank::ScrollTankGridToNewPoint() {
+  if (Table.PointCount > 2) F.StringGrid1.SetTopRow(Table.PointCount - 2);
+}
+
+void TTank::PrepareNextPoint() {
+  F.StaticText4.SetCaption(std::to_string(Table.PointCount + 1));
+  if (Table.PointCount == 0) {
+    F.StaticText5.SetCaption("0");
+    F.StaticText5.SetVisible(true);
+    F.RxSpinEdit3.SetVisible(false);
+    return;
+  }
+  const int64_t last = Table.Volume[Table.PointCount - 1];
+  TSpinEdit& volume = F.RxSpinEdit3;
+  volume.SetRange(last + 1, volume.MaxValue(), volume.Increment());
+  volume.SetValue(last + Discreteness());
+  volume.SetVisible(true);
+  F.StaticText5.SetVisible(false);
+}
+
+void TTank::StringGrid1Click() {
+  SelectedRow = F.StringGrid1.Row();
+}
+
+int32_t TTank::Discreteness() const {
+  // Typing is disabled, so the text is always the integer the buttons set.
+  return static_cast<int32_t>(F.RxSpinEdit8.Value());
 }
 
 }  // namespace lot5
