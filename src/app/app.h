@@ -32,6 +32,10 @@ inline constexpr size_t kSettingsReadLimitBytes = 64 * 1024;
 inline constexpr const char* kMsgPortMissing = "Запрашиваемый номер COM порта отсутствует";
 inline constexpr const char* kMsgBadPortNumber = "Неверный номер COM порта";
 inline constexpr const char* kMsgBadSensorNumber = "Ошибка! Неправильный номер по RS485";
+// The box for a work file that cannot be written, worded as the one for the settings file.
+inline std::string MsgCannotOpenFile(const std::string& fileName) {
+  return "Файл " + fileName + " не удается открыть";
+}
 
 class TApp {
  public:
