@@ -3,7 +3,13 @@
 namespace lot5 {
 
 TForm1::TForm1(TPlatform& platform)
-    : P(platform), App(*this), Link(*this), Sensor(*this), Calibration(*this), Tank(*this) {
+    : P(platform),
+      App(*this),
+      Link(*this),
+      Sensor(*this),
+      Calibration(*this),
+      Tank(*this),
+      Protocol(*this) {
   DesignLayout();
   CollectControls(&Form1);
   BindHandlers();
@@ -50,6 +56,7 @@ void TForm1::BindHandlers() {
   };
   // Tank tab.
   StringGrid1.OnClick = [this] { Tank.StringGrid1Click(); };
+  BitBtn11.OnClick = [this] { Protocol.BitBtn11Click(); };
 }
 
 void TForm1::FormCreate() {

@@ -10,6 +10,7 @@
 #include "controls/controls.h"
 #include "link/link.h"
 #include "platform/platform.h"
+#include "report/protocol.h"
 #include "sensor/sensor_status.h"
 #include "tank/tank.h"
 
@@ -214,6 +215,7 @@ class TForm1 {
   TSensorStatus Sensor;
   TCalibration Calibration;
   TTank Tank;
+  TProtocol Protocol;
 
  private:
   // Design-time state of every control.
