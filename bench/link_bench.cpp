@@ -4,7 +4,9 @@
 //  (a) answer-to-next-request latency, against the 10 ms pause the protocol requires;
 //  (b) a 254-row tank table written into the sensor, against 256 x 10 ms;
 //  (c) CPU time per minute of streaming at 10 readings a second and resident memory after
-//      start-up of the program, beside an empty Qt window built the same way.
+//      start-up of the program, beside an empty Qt window built the same way;
+//  (d) a 254-row tank table file loaded into the table and the grid of the real window,
+//      against one render of the full grid.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,8 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -33,6 +37,7 @@
 
 #include "app/form.h"
 #include "gui/event_wait.h"
+#include "gui/main_window.h"
 #include "gui/port_list.h"
 #include "gui/qt_platform.h"
 #include "pty_host.h"
@@ -428,11 +433,99 @@ std::pair<int, int> FormSize() {
   return {form.Form1.Width(), form.Form1.Height()};
 }
 
+// (d) Loading a table into the window's grid is one render of the grid, plus reading the file.
+int RunTankLoadFigure() {
+  const fs::path folder = MakeTempFolder("tank");
+  NullDialogs dialogs;
+  gui::QtClock clock;
+  gui::SystemPortList ports(folder);
+  gui::QtSerialPort port(ports);
+  gui::QtProcess process;
+  TPlatform platform{clock, port, dialogs, ports, process, (folder / "lot5").string()};
+  TForm1 form(platform);
+  gui::MainWindow window(form);
+  form.PageControl1.SetActivePage(&form.TabSheet4);
+  window.show();
+  auto* grid = qobject_cast<QTableWidget*>(window.WidgetFor(form.StringGrid1));
+  if (!grid || !WaitFor([&] { return grid->isVisible(); }, 5000)) {
+    std::cerr << "the grid did not show\n";
+    return 1;
+  }
+
+  std::string file = " 0\r\n 0\r\n 0\r\n 0\r\n 0\r\n 10\r\n";
+  for (int i = 0; i < kMaxTankPoints; ++i) {
+    char row[32];
+    std::snprintf(row, sizeof row, "%05d %04d %05d\r\n", i * 10, 100 + i * 16, 30000 - i * 100);
+    file += row;
+  }
+  const fs::path path = folder / "T_bench.tar";
+  std::ofstream(path, std::ios::binary) << file;
+
+  TStringGrid& model = form.StringGrid1;
+  // Both measurements start from a grid with every data cell empty and end painted.
+  const auto emptyGrid = [&] {
+    {
+      TControl::TUpdate batch(model);
+      for (int r = 1; r < model.RowCount(); ++r) {
+        for (int c = 0; c < model.ColCount(); ++c) model.SetCell(c, r, "");
+      }
+    }
+    grid->viewport()->repaint();
+  };
+  emptyGrid();
+  if (form.Tank.LoadTankFileIntoGrid(path.string()) != TTankLoad::Loaded) {
+    std::cerr << "the table file did not load\n";
+    return 1;
+  }
+  std::vector<std::string> loaded;
+  for (int r = 1; r < model.RowCount(); ++r) {
+    for (int c = 0; c < model.ColCount(); ++c) loaded.push_back(model.Cell(c, r));
+  }
+
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+  };
+  std::vector<double> loads, renders, ratios;
+  for (int round = 0; round < 40; ++round) {
+    emptyGrid();
+    auto t0 = Clock::now();
+    form.Tank.LoadTankFileIntoGrid(path.string());
+    grid->viewport()->repaint();
+    const double load = ms(Clock::now() - t0);
+
+    emptyGrid();
+    t0 = Clock::now();
+    {
+      TControl::TUpdate batch(model);
+      size_t i = 0;
+      for (int r = 1; r < model.RowCount(); ++r) {
+        for (int c = 0; c < model.ColCount(); ++c) model.SetCell(c, r, loaded[i++]);
+      }
+    }
+    grid->viewport()->repaint();
+    const double render = ms(Clock::now() - t0);
+    loads.push_back(load);
+    renders.push_back(render);
+    ratios.push_back(load / render);
+  }
+  const Stats l = Summarise(loads), r = Summarise(renders), q = Summarise(ratios);
+  std::printf(
+      "(d) a %d-row table file loaded into the table and the grid of the window, %zu rounds\n",
+      kMaxTankPoints, l.Count);
+  std::printf("    load:                       median %.2f ms, p95 %.2f ms\n", l.Median, l.P95);
+  std::printf("    one render of the full grid: median %.2f ms, p95 %.2f ms\n", r.Median, r.P95);
+  std::printf("    ratio load / render: median %.2f (should stay within 2)\n", q.Median);
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int seconds = 20;
-  bool onlyLink = false, onlyUsage = false;
+  bool onlyLink = false, onlyUsage = false, onlyGrid = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--seconds" && i + 1 < argc) {
@@ -441,8 +534,10 @@ int main(int argc, char** argv) {
       onlyLink = true;
     } else if (a == "--usage-only") {
       onlyUsage = true;
+    } else if (a == "--grid-only") {
+      onlyGrid = true;
     } else {
-      std::cout << "Usage: lot5_bench [--seconds N] [--link-only | --usage-only]\n"
+      std::cout << "Usage: lot5_bench [--seconds N] [--link-only | --usage-only | --grid-only]\n"
                    "  --seconds N   length of the CPU measurement of each program (default 20)\n";
       return a == "--help" ? 0 : 2;
     }
@@ -450,9 +545,11 @@ int main(int argc, char** argv) {
   // The program and the reference window are drawn offscreen unless told otherwise.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   signal(SIGPIPE, SIG_IGN);
-  QCoreApplication app(argc, argv);
+  // Widgets for (d).
+  QApplication app(argc, argv);
 
   int rc = 0;
+  if (onlyGrid) return RunTankLoadFigure();
   if (!onlyUsage) rc |= RunLinkFigures();
   if (!onlyLink) {
     // A reference window of the program window's size.
@@ -481,5 +578,6 @@ int main(int argc, char** argv) {
                 p.CpuPerMinute / 60.0 * 100.0);
     if (p.RssKb < 0) rc = 1;
   }
+  if (!onlyLink && !onlyUsage) rc |= RunTankLoadFigure();
   return rc;
 }

@@ -23,6 +23,7 @@ void TTank::TableWritten() {
 }
 
 void TTank::ClearTankGrid() {
+  TControl::TUpdate batch(F.StringGrid1);  // one render, not one per cell
   for (int row = 1; row <= kMaxTankPoints; ++row) {
     for (int col = 0; col < 4; ++col) F.StringGrid1.SetCell(col, row, " ");
   }
@@ -31,6 +32,7 @@ void TTank::ClearTankGrid() {
 void TTank::ShowTankRow(int i) {
   // The numbers are ASCII, the same in Windows-1251 and UTF-8.
   TStringGrid& g = F.StringGrid1;
+  TControl::TUpdate batch(g);
   g.SetCell(0, i + 1, FormatText("%3d", i + 1));
   g.SetCell(1, i + 1, FormatText("%5d", Table.Volume[i]));
   g.SetCell(2, i + 1, FormatText("%4d", Table.LevelCode[i]));
@@ -55,7 +57,7 @@ void TTank::PrepareNextPoint() {
   }
   const int64_t last = Table.Volume[Table.PointCount - 1];
   TSpinEdit& volume = F.RxSpinEdit3;
-  volume.SetRange(last + 1, volume.MaxValue(), volume.Increment());
+  volume.SetMinValue(last + 1);
   volume.SetValue(last + Discreteness());
   volume.SetVisible(true);
   F.StaticText5.SetVisible(false);

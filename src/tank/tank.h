@@ -80,6 +80,9 @@ class TTank {
   // Reads a table file into the header edits, RxSpinEdit8 and the table, clearing the grid.
   // On failure the edits read so far keep their new texts; the rest keeps its old content.
   TTankLoad LoadTankFile(const std::string& path);
+  // What continuing from a file shows: LoadTankFile, then on success every row in the grid,
+  // the grid scrolled to the last rows and the next point prepared, rendered once.
+  TTankLoad LoadTankFileIntoGrid(const std::string& path);
 
   TTankTable Table;
   bool TankCalibrationActive = false;

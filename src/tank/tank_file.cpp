@@ -115,6 +115,7 @@ TTankLoad TTank::LoadTankFile(const std::string& path) {
   }
 
   F.RxSpinEdit8.SetValue(*discreteness);
+  TControl::TUpdate batch(F.StringGrid1);
   ClearTankGrid();
   Table.PointCount = 0;
   for (int i = 0; i < rows.PointCount; ++i) {
@@ -124,6 +125,17 @@ TTankLoad TTank::LoadTankFile(const std::string& path) {
   }
   Table.PointCount = rows.PointCount;
   return TTankLoad::Loaded;
+}
+
+TTankLoad TTank::LoadTankFileIntoGrid(const std::string& path) {
+  // The cleared grid and the loaded rows reach the window as one render.
+  TControl::TUpdate batch(F.StringGrid1);
+  const TTankLoad result = LoadTankFile(path);
+  if (result != TTankLoad::Loaded) return result;
+  for (int i = 0; i < Table.PointCount; ++i) ShowTankRow(i);
+  ScrollTankGrid();
+  PrepareNextPoint();
+  return result;
 }
 
 }  // namespace lot5

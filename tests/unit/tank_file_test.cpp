@@ -346,14 +346,30 @@ TEST_F(TankFile, LoadedTableShowsInTheGridScrolledToItsEnd) {
       text += "000" + std::to_string(10 + i) + " 0012 " + std::to_string(30000 - i) + "\n";
     }
     f.StringGrid1.SetTopRow(30);
-    ASSERT_EQ(f.Tank.LoadTankFile(FileOf(text)), TTankLoad::Loaded);
-    for (int i = 0; i < f.Tank.Table.PointCount; ++i) f.Tank.ShowTankRow(i);
-    f.Tank.ScrollTankGrid();
-    f.Tank.PrepareNextPoint();
+    ASSERT_EQ(f.Tank.LoadTankFileIntoGrid(FileOf(text)), TTankLoad::Loaded);
     EXPECT_EQ(f.StringGrid1.TopRow(), c.topRow);
     EXPECT_EQ(f.StringGrid1.Cell(1, c.rows), "   " + std::to_string(10 + c.rows - 1));
     EXPECT_EQ(f.StaticText4.Caption(), std::to_string(c.rows + 1));
   }
+}
+
+TEST_F(TankFile, AFullTableReachesTheWindowInOneRender) {
+  std::string text = " 0\n 0\n 0\n 0\n 0\n 10\n";
+  for (int i = 0; i < 254; ++i) text += std::to_string(10000 + i) + " 0012 15480\n";
+  const std::string path = FileOf(text);
+  int renders = 0;
+  f.StringGrid1.OnChange = [&renders] { ++renders; };
+  ASSERT_EQ(f.Tank.LoadTankFileIntoGrid(path), TTankLoad::Loaded);
+  EXPECT_EQ(renders, 1);
+  EXPECT_EQ(f.StringGrid1.Cell(1, 254), "10253");
+  EXPECT_EQ(f.StringGrid1.TopRow(), 252);
+  renders = 0;
+  f.Tank.ClearTankGrid();
+  EXPECT_EQ(renders, 1);
+  // A file that is refused leaves the grid alone.
+  renders = 0;
+  EXPECT_EQ(f.Tank.LoadTankFileIntoGrid(FileOf("")), TTankLoad::BadFile);
+  EXPECT_EQ(renders, 0);
 }
 
 }  // namespace
