@@ -4,24 +4,15 @@
 #include <string>
 
 #include "app/form.h"
+#include "calibration/calibration_record.h"
 #include "text/file_write.h"
 #include "text/format.h"
-#include "text/scan.h"
 #include "text/work_file_name.h"
 
 namespace fs = std::filesystem;
 
 namespace lot5 {
 namespace {
-
-// Working length of a calibration record, 0 when there is none.
-int32_t ReadCalibrationLength(const std::string& path) {
-  const auto bytes = ReadWholeFile(fs::path(path));
-  if (!bytes) return 0;
-  TTextScanner in(*bytes);
-  in.Seek(42);
-  return in.ReadInteger(4).value_or(0);
-}
 
 // One table cell on each side, or one on the left with an empty right half whose last cell is
 // 10 or 11 spaces wide.
