@@ -57,6 +57,18 @@ void TForm1::BindHandlers() {
   // Tank tab.
   StringGrid1.OnClick = [this] { Tank.StringGrid1Click(); };
   BitBtn11.OnClick = [this] { Protocol.BitBtn11Click(); };
+  BitBtn9.OnClick = [this] { Tank.BitBtn9Click(); };
+  BitBtn10.OnClick = [this] { Tank.BitBtn10Click(); };
+  BitBtn6.OnClick = [this] { Tank.BitBtn6Click(); };
+  BitBtn7.OnClick = [this] { Tank.BitBtn7Click(); };
+  BitBtn8.OnClick = [this] { Tank.BitBtn8Click(); };
+  VrMediaButton3.OnClick = [this] { Tank.VrMediaButton3Click(); };
+  // Leaving Edit6 (calibration tab) and Edit7 runs the handlers of Edit3 and Edit5.
+  Edit2.OnExit = [this] { Tank.Edit2Exit(); };
+  Edit1.OnExit = [this] { Tank.Edit1Exit(); };
+  for (TEdit* e : {&Edit3, &Edit6}) e->OnExit = [this] { Tank.Edit3Exit(); };
+  Edit4.OnExit = [this] { Tank.Edit4Exit(); };
+  for (TEdit* e : {&Edit5, &Edit7}) e->OnExit = [this] { Tank.Edit5Exit(); };
 }
 
 void TForm1::FormCreate() {

@@ -10,6 +10,7 @@ namespace lot5 {
 void TTank::TableWritten() {
   F.BitBtn9.SetCaption("Начать тарировку");
   TankCalibrationActive = false;
+  WritingTable = false;
   for (TControl* b : {&F.BitBtn11, &F.BitBtn10, &F.BitBtn7, &F.BitBtn8}) b->SetEnabled(false);
   F.RxSpinEdit3.SetVisible(false);
   F.StaticText5.SetVisible(true);

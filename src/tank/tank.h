@@ -9,6 +9,7 @@
 namespace lot5 {
 
 class TForm1;
+class TEdit;
 
 constexpr int kMaxTankPoints = 254;
 
@@ -45,6 +46,32 @@ enum class TTankLoad {
   Loaded,
   BadFile,      // the header ends early or holds no valid length: kMsgBadTankFile
   TooManyRows,  // more rows than the table holds: kMsgTableTooLarge
+};
+
+// ---- the procedure's texts and the check of a finished table
+inline constexpr const char* kCaptionAttention = "ВНИМАНИЕ";
+inline constexpr const char* kCaptionAttentionMark = "ВНИМАНИЕ!";
+inline constexpr const char* kMsgOverwriteTable =
+    "Таблица с таким именем существует. Перезаписать?";
+inline constexpr const char* kMsgCalibrationFinished = "Тарировка завершена?";
+inline constexpr const char* kMsgDeleteRowsFrom = "Вы хотите удалить строки начиная с ";
+inline constexpr const char* kMsgNoPoints = "Ошибка! Не введены точки тарировки";
+inline constexpr const char* kMsgInvalidTable = "Ошибка! Неверная таблица тарировки";
+inline constexpr const char* kMsgWritingTable = "Ожидание! Идет запись таблицы тарировки";
+inline constexpr const char* kMsgFrequencyBelowMin = "Ошибка! Частота F меньше  F Min=1200";
+inline constexpr const char* kMsgFrequencyAboveMax = "Ошибка! Частота F больше  F Max=32767";
+inline constexpr const char* kMsgSmallFrequencyChange = "Ошибка! Очень небольшое изменение частоты";
+inline constexpr const char* kMsgBadFileName = "Ошибка! Неправильное имя файла";
+
+enum class TSlopes {
+  Valid,
+  FrequencyNotFalling,  // a row's frequency is not below the previous one
+  DoesNotFit,           // a row's values cannot travel in the 16-bit fields of command 26
+};
+
+struct TSlopeCheck {
+  TSlopes Result = TSlopes::Valid;
+  int32_t Row = -1;  // the table row refused
 };
 
 class TTank {
@@ -84,6 +111,33 @@ class TTank {
   // the grid scrolled to the last rows and the next point prepared, rendered once.
   TTankLoad LoadTankFileIntoGrid(const std::string& path);
 
+  // ---- the procedure
+  // "Начать тарировку" / "Закончить тарировку".
+  void BitBtn9Click();
+  // "Принять": one point from the latest reading.
+  void BitBtn10Click();
+  // "Продолжить тарировку" from a table file.
+  void BitBtn6Click();
+  // Checks that the frequencies fall and that every row fits command 26, and fills Slope.
+  TSlopeCheck ComputeSlopes();
+  // The write opened by the finish goes on: the link is alive and its request in hand (or
+  // the one waiting for the scheduler) belongs to the write.
+  bool TableWriteUnderWay() const;
+
+  // ---- editing
+  void BitBtn7Click();         // "Удалить" the rows from the selected one on
+  void BitBtn8Click();         // "Редактировать" the selected row's volume
+  void VrMediaButton3Click();  // "Применить" the edited volume
+  void Edit2Exit();
+  void Edit1Exit();
+  void Edit3Exit();
+  void Edit4Exit();
+  void Edit5Exit();
+
+  // The table is being written into the sensor (from a valid finish until the end of the
+  // write or a new start or continue).
+  bool WritingTable = false;
+
   TTankTable Table;
   bool TankCalibrationActive = false;
   int32_t SelectedRow = 0;
@@ -91,6 +145,12 @@ class TTank {
   TTankHeader SavedHeader;
 
  private:
+  void StartCalibration();
+  void FinishCalibration();
+  // Active calibration, taking points: shared by the start and the continue.
+  void EnterTakingPoints();
+  void HeaderFieldExit(const TEdit& edit, std::string& saved);
+
   std::string HeaderBytes() const;
   std::string RowBytes(int32_t volume, int32_t levelCode, int32_t frequency) const;
   // Replaces the table file whole with the bytes.

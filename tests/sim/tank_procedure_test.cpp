@@ -1,0 +1,537 @@
+// The tank calibration procedure against the simulated sensor: start, points, continue,
+// finish, and the table's way into the sensor.
+#include <algorithm>
+#include <filesystem>
+
+#include "tank_fixture.h"
+
+namespace lot5::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kOverwrite = "Таблица с таким именем существует. Перезаписать?";
+const char* const kFinished = "Тарировка завершена?";
+const char* const kBadNumber = "Ошибка! Неправильно введен гос.номер";
+const char* const kInvalidTable = "Ошибка! Неверная таблица тарировки";
+const char* const kWriting = "Ожидание! Идет запись таблицы тарировки";
+const std::vector<std::string> kHeader = {"АТП-5", "КамАЗ 5320", "А123ВС", "Иванов", "Петров"};
+
+class TankProcedure : public TankTest {
+ protected:
+  // Starts a calibration under the header, with no file of that name yet.
+  void StartCalibration(const std::vector<std::string>& header = kHeader) {
+    SetHeader(header);
+    f->BitBtn9.Click();
+    ASSERT_TRUE(f->Tank.TankCalibrationActive) << f->StaticText2.Caption();
+  }
+  void Accept() { f->BitBtn10.Click(); }
+  // Answers the finish's question with Yes and finishes.
+  void Finish() {
+    s.H.Dialogs.AnswerTo[kFinished] = true;
+    f->BitBtn9.Click();
+  }
+  bool WriteEnded() const { return !f->Tank.TankCalibrationActive; }
+  static uint8_t Lo(int v) { return static_cast<uint8_t>(v & 0xFF); }
+  static uint8_t Hi(int v) { return static_cast<uint8_t>(v >> 8 & 0xFF); }
+  fs::path ProtocolFile() const { return s.H.ProgramFolder() / "ПРОТОКОЛ" / "P_А123ВС.txt"; }
+};
+
+TEST_F(TankProcedure, StartSwitchesTheSensorToCodesAndWritesTheHeader) {
+  s.Sensor.State.OutputForm = 1;  // litres
+  StartAt(0);
+  f->ComboBox1.SetItemIndex(1);
+  SetHeader(kHeader);
+  f->RxSpinEdit8.SetValue(25);
+  const size_t before = s.SentCount();
+  f->BitBtn9.Click();
+
+  EXPECT_TRUE(s.H.Dialogs.Questions.empty());  // no file of that name yet
+  EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 25, {}));
+  EXPECT_EQ(f->BitBtn9.Caption(), "Закончить тарировку");
+  EXPECT_EQ(f->StaticText4.Caption(), "1");
+  EXPECT_EQ(f->StaticText5.Caption(), "0");
+  EXPECT_TRUE(f->StaticText5.Visible());
+  EXPECT_FALSE(f->RxSpinEdit3.Visible());
+  for (TControl* b : {&f->BitBtn10, &f->BitBtn7, &f->BitBtn8, &f->BitBtn11}) {
+    EXPECT_TRUE(b->Enabled()) << b->Name();
+  }
+  EXPECT_FALSE(f->BitBtn6.Enabled());
+  EXPECT_FALSE(f->TabSheet2.Enabled());
+  EXPECT_FALSE(f->TabSheet3.Enabled());
+  EXPECT_EQ(f->ComboBox1.ItemIndex(), 0);
+
+  // Command 4 with "Code" goes out at the next tick; the stream then gives the tabs back.
+  ASSERT_TRUE(s.RunUntil([&] { return s.SentCommandsFrom(before).size() == 3; }, 1000));
+  EXPECT_EQ(s.SentCommandsFrom(before), (std::vector<int>{4, 5, 7}));
+  EXPECT_EQ(s.H.Port.Sent[before].Bytes, Harness::Request(1, 4, {0}));
+  ASSERT_TRUE(s.RunUntilStreaming());
+  EXPECT_EQ(s.Sensor.State.OutputForm, 0);
+  EXPECT_TRUE(f->TabSheet2.Enabled());
+}
+
+TEST_F(TankProcedure, PointsComeFromTheReadingAndReachTheFileAtOnce) {
+  StartAt(0);
+  StartCalibration();
+  f->RxSpinEdit3.SetValue(500);  // hidden, and ignored for the first point
+  Accept();
+  const Row first = Reading(0);
+  EXPECT_EQ(Rows(), std::vector<Row>{first});
+  EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, {first}));
+  char cells[4][16];
+  std::snprintf(cells[2], 16, "%4d", first.LevelCode);
+  EXPECT_EQ(GridRow(1), (std::vector<std::string>{"  1", "    0", cells[2], "28000"}));
+  EXPECT_EQ(f->StaticText4.Caption(), "2");
+  EXPECT_TRUE(f->RxSpinEdit3.Visible());
+  EXPECT_FALSE(f->StaticText5.Visible());
+  EXPECT_EQ(f->RxSpinEdit3.Value(), 10);
+  EXPECT_EQ(f->RxSpinEdit3.MinValue(), 1);
+
+  // The fitter poured 12 l instead of the proposed 10 and types it.
+  Fill(12);
+  f->RxSpinEdit3.TypeText("12");
+  Accept();
+  const Row second = Reading(12);
+  EXPECT_EQ(Rows(), (std::vector<Row>{first, second}));
+  EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, {first, second}));
+  EXPECT_EQ(f->RxSpinEdit3.Value(), 22);
+  EXPECT_EQ(f->RxSpinEdit3.MinValue(), 13);
+  EXPECT_EQ(f->StaticText2.Caption(), "");
+}
+
+struct LimitCase {
+  int FMin, FMax;  // the sensor's limits; the tank gives F = 28000
+  const char* Refusal;
+};
+
+class FrequencyLimits : public TankProcedure, public testing::WithParamInterface<LimitCase> {};
+
+TEST_P(FrequencyLimits, EqualIsAcceptedOutsideLocksTheWindow) {
+  const LimitCase c = GetParam();
+  s.Sensor.State.FMin = static_cast<uint16_t>(c.FMin);
+  s.Sensor.State.FMax = static_cast<uint16_t>(c.FMax);
+  StartAt(0);
+  StartCalibration();
+  Accept();
+  if (c.Refusal == nullptr) {
+    EXPECT_EQ(f->Tank.Table.PointCount, 1);
+    EXPECT_TRUE(f->PageControl1.Enabled());
+    return;
+  }
+  EXPECT_EQ(f->Tank.Table.PointCount, 0);
+  EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, {}));
+  EXPECT_EQ(f->StaticText2.Caption(), c.Refusal);
+  EXPECT_FALSE(f->PageControl1.Enabled());
+  f->StaticText2.Click();  // locked: the message stays
+  EXPECT_EQ(f->StaticText2.Caption(), c.Refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tank, FrequencyLimits,
+    testing::Values(LimitCase{28000, 32767, nullptr}, LimitCase{1200, 28000, nullptr},
+                    LimitCase{28001, 32767, "Ошибка! Частота F меньше  F Min=1200"},
+                    LimitCase{1200, 27999, "Ошибка! Частота F больше  F Max=32767"}));
+
+TEST_F(TankProcedure, FrequencyThatDoesNotFallIsRefused) {
+  StartAt(10);
+  StartCalibration();
+  Accept();
+  const std::string file = FileOf("А123ВС");
+  for (double litres : {10.0, 5.0}) {  // the same frequency, then a higher one
+    SCOPED_TRACE(litres);
+    Fill(litres);
+    f->ClearStatusLine();
+    Accept();
+    EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Очень небольшое изменение частоты");
+    EXPECT_EQ(f->Tank.Table.PointCount, 1);
+    EXPECT_EQ(FileOf("А123ВС"), file);
+    EXPECT_EQ(GridRow(2), (std::vector<std::string>{" ", " ", " ", " "}));
+    EXPECT_EQ(f->StaticText4.Caption(), "2");
+  }
+}
+
+TEST_F(TankProcedure, The254thPointIsTakenAndTheNextRefused) {
+  StartAt(50);  // F = 26000
+  std::vector<Row> rows;
+  for (int i = 0; i < 253; ++i) rows.push_back({10 * i, i, 30000 - 10 * i});  // down to 27480
+  Continue(kHeader, rows);
+  Accept();
+  EXPECT_EQ(f->Tank.Table.PointCount, 254);
+  EXPECT_EQ(f->StringGrid1.Cell(0, 254), "254");
+  EXPECT_EQ(f->StringGrid1.Cell(3, 254), "26000");
+  EXPECT_EQ(f->StringGrid1.TopRow(), 252);
+  rows.push_back(Reading(2530));
+  EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, rows));
+
+  Fill(60);
+  Accept();
+  EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Очень большая таблица тарировки");
+  EXPECT_EQ(f->Tank.Table.PointCount, 254);
+  EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, rows));
+}
+
+TEST_F(TankProcedure, PointIsNotTakenWhenItsLineCannotReachTheFile) {
+  StartAt(0);
+  StartCalibration();
+  // Something in the way of the file: appending to it fails.
+  fs::remove(TableFile("А123ВС"));
+  fs::create_directory(TableFile("А123ВС"));
+  Accept();
+  EXPECT_EQ(s.H.Dialogs.MessageBoxes,
+            std::vector<std::string>{"Файл T_А123ВС.tar не удается открыть"});
+  EXPECT_EQ(f->Tank.Table.PointCount, 0);
+  EXPECT_EQ(f->StringGrid1.Cell(3, 1), " ");
+  EXPECT_EQ(f->StaticText4.Caption(), "1");
+}
+
+TEST_F(TankProcedure, ExistingTableIsKeptWhenTheFitterSaysNo) {
+  StartAt(0);
+  const std::string old = FileBytes(kHeader, 10, {{0, 0, 28000}, {10, 82, 27600}});
+  WriteFileBytes(TableFile("А123ВС"), old);
+  SetHeader(kHeader);
+  const size_t before = s.SentCount();
+  f->BitBtn9.Click();
+  EXPECT_EQ(s.H.Dialogs.Questions,
+            std::vector<std::string>{std::string("ВНИМАНИЕ!|") + kOverwrite});
+  EXPECT_EQ(f->StaticText2.Caption(), kBadNumber);
+  EXPECT_FALSE(f->BitBtn10.Enabled());
+  EXPECT_FALSE(f->Tank.TankCalibrationActive);
+  EXPECT_EQ(f->BitBtn9.Caption(), "Начать тарировку");
+  EXPECT_EQ(FileOf("А123ВС"), old);
+  s.RunFor(1000);
+  const auto sent = s.SentCommandsFrom(before);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), 4), 0);
+
+  // Yes: the new calibration starts with a file of the header alone.
+  s.H.Dialogs.AnswerTo[kOverwrite] = true;
+  f->BitBtn9.Click();
+  EXPECT_TRUE(f->Tank.TankCalibrationActive);
+  EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, {}));
+}
+
+TEST_F(TankProcedure, NumberThatCannotNameAFileIsRefusedAtTheStart) {
+  StartAt(0);
+  SetHeader({"", "", "../А1", "", ""});
+  f->BitBtn9.Click();
+  EXPECT_EQ(f->StaticText2.Caption(), kBadNumber);
+  EXPECT_FALSE(f->Tank.TankCalibrationActive);
+  EXPECT_TRUE(s.H.Dialogs.Questions.empty());
+}
+
+TEST_F(TankProcedure, FinishWithoutPointsAsksNothing) {
+  StartAt(0);
+  StartCalibration();
+  Finish();
+  EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Не введены точки тарировки");
+  EXPECT_TRUE(s.H.Dialogs.Questions.empty());
+  EXPECT_TRUE(f->Tank.TankCalibrationActive);
+  EXPECT_FALSE(f->BitBtn6.Enabled());
+}
+
+TEST_F(TankProcedure, FinishAnsweredNoChangesNothing) {
+  StartAt(0);
+  StartCalibration();
+  Accept();
+  f->BitBtn9.Click();  // No
+  EXPECT_EQ(s.H.Dialogs.Questions, std::vector<std::string>{std::string("ВНИМАНИЕ|") + kFinished});
+  EXPECT_TRUE(f->BitBtn10.Enabled());
+  EXPECT_FALSE(f->BitBtn6.Enabled());
+  EXPECT_FALSE(f->Link.PendingTableWriteBegin);
+  EXPECT_FALSE(fs::exists(ProtocolFile()));
+}
+
+TEST_F(TankProcedure, LoadedTableWithRisingFrequencyIsRefusedAtTheFinish) {
+  StartAt(0);
+  Continue(kHeader, {{0, 0, 27000}, {10, 80, 26000}, {20, 60, 26500}, {30, 200, 25000}});
+  f->Tank.Table.Slope[3] = 777;
+  const size_t before = s.SentCount();
+  Finish();
+  EXPECT_EQ(f->StaticText2.Caption(), kInvalidTable);
+  EXPECT_EQ(f->StaticText2.Color(), clBtnFace);
+  EXPECT_TRUE(f->Tank.TankCalibrationActive);
+  EXPECT_TRUE(f->BitBtn10.Enabled());
+  EXPECT_TRUE(f->BitBtn6.Enabled());
+  EXPECT_EQ(f->Tank.Table.Slope[3], 777);  // the check stopped at row 2
+  EXPECT_FALSE(fs::exists(ProtocolFile()));
+  s.RunFor(2000);
+  const auto sent = s.SentCommandsFrom(before);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), 27), 0);
+}
+
+TEST_F(TankProcedure, RowThatCannotTravelIsRefusedAndSelected) {
+  StartAt(0);
+  // Row 2: 10 l over 10 Hz is a slope of 65536, one more than 16 bits hold.
+  Continue(kHeader, {{0, 0, 28000}, {10, 80, 27600}, {20, 90, 27590}, {30, 200, 27000}});
+  Finish();
+  EXPECT_EQ(f->StaticText2.Caption(), kInvalidTable);
+  EXPECT_EQ(f->StaticText2.Color(), clBtnFace);
+  EXPECT_TRUE(f->Tank.TankCalibrationActive);
+  EXPECT_EQ(f->StringGrid1.Row(), 3);
+  EXPECT_EQ(f->Tank.SelectedRow, 3);
+  EXPECT_FALSE(f->Link.PendingTableWriteBegin);
+  // "Удалить" now acts on the row shown.
+  f->BitBtn7.Click();
+  EXPECT_EQ(s.H.Dialogs.Questions.back(), "ВНИМАНИЕ|Вы хотите удалить строки начиная с 3?");
+}
+
+struct SlopeCase {
+  const char* Name;
+  std::vector<int> Volumes, Frequencies;
+  TSlopes Result;
+  int Row;
+  std::vector<int> Slopes;  // expected slopes of the rows before Row (all rows when valid)
+};
+
+class Slopes : public TankTest, public testing::WithParamInterface<SlopeCase> {};
+
+TEST_P(Slopes, ComputeSlopes) {
+  const SlopeCase c = GetParam();
+  StartAt(0);
+  TTankTable& t = f->Tank.Table;
+  t.PointCount = static_cast<int32_t>(c.Volumes.size());
+  for (int i = 0; i < t.PointCount; ++i) {
+    t.Volume[i] = c.Volumes[i];
+    t.Frequency[i] = c.Frequencies[i];
+    t.Slope[i] = 999;
+  }
+  const TSlopeCheck check = f->Tank.ComputeSlopes();
+  EXPECT_EQ(check.Result, c.Result);
+  EXPECT_EQ(check.Row, c.Row);
+  for (size_t i = 0; i < c.Slopes.size(); ++i) EXPECT_EQ(t.Slope[i], c.Slopes[i]) << "row " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tank, Slopes,
+    testing::Values(
+        SlopeCase{"StepOf10Over160", {0, 10}, {20000, 19840}, TSlopes::Valid, -1, {0, 4096}},
+        SlopeCase{"StepOf10Over21", {0, 10}, {20000, 19979}, TSlopes::Valid, -1, {0, 31208}},
+        SlopeCase{"OneRow", {0}, {20000}, TSlopes::Valid, -1, {0}},
+        SlopeCase{
+            "SeveralRows", {0, 10, 20}, {28000, 27600, 27210}, TSlopes::Valid, -1, {0, 1638, 1680}},
+        SlopeCase{"EqualFrequency",
+                  {0, 10, 20},
+                  {20000, 19840, 19840},
+                  TSlopes::FrequencyNotFalling,
+                  2,
+                  {0, 4096, 999}},
+        SlopeCase{"StepOf16383", {0, 16383}, {30000, 10000}, TSlopes::Valid, -1, {0, 53684}},
+        SlopeCase{"StepOf16384", {0, 16384}, {30000, 10000}, TSlopes::DoesNotFit, 1, {0}},
+        SlopeCase{"SlopeOf65532", {0, 16382}, {30000, 13617}, TSlopes::Valid, -1, {0, 65532}},
+        SlopeCase{
+            "SlopeOf65536", {0, 10, 110}, {20000, 19840, 19740}, TSlopes::DoesNotFit, 2, {0, 4096}},
+        SlopeCase{
+            "FallingVolume", {0, 20, 10}, {20000, 19840, 19740}, TSlopes::DoesNotFit, 2, {0, 8192}},
+        SlopeCase{"FrequencyAbove16Bits", {0, 10}, {70000, 19840}, TSlopes::DoesNotFit, 0, {}}),
+    [](const testing::TestParamInfo<SlopeCase>& i) { return i.param.Name; });
+
+TEST_F(TankProcedure, OneRowTravelsAs27Then26Then27AndTheParametersAreRead) {
+  StartAt(0);
+  StartCalibration();
+  Accept();
+  s.RunFor(1000);  // the output form goes out and the stream runs again
+  ASSERT_TRUE(s.RunUntilStreaming());
+  const size_t before = s.SentCount();
+  Finish();
+  EXPECT_EQ(f->StaticText2.Caption(), kWriting);
+  EXPECT_EQ(f->StaticText2.Color(), clLime);
+  for (TControl* b : {&f->BitBtn10, &f->BitBtn7, &f->BitBtn8, &f->BitBtn11}) {
+    EXPECT_FALSE(b->Enabled()) << b->Name();
+  }
+  EXPECT_TRUE(f->BitBtn6.Enabled());
+  EXPECT_TRUE(fs::exists(ProtocolFile()));
+
+  ASSERT_TRUE(s.RunUntil([&] { return WriteEnded(); }, 3000));
+  ASSERT_TRUE(s.RunUntilStreaming());
+  EXPECT_EQ(s.SentCommandsFrom(before), (std::vector<int>{27, 26, 27, 5, 7}));
+  EXPECT_EQ(s.H.Port.Sent[before].Bytes, Harness::Request(1, 27, {1}));
+  // Row 0: F = 28000 = 0x6D60, volume 0, slope 0.
+  EXPECT_EQ(s.H.Port.Sent[before + 1].Bytes, Harness::Request(1, 26, {0x60, 0x6D, 0, 0, 0, 0}));
+  EXPECT_EQ(s.H.Port.Sent[before + 2].Bytes, Harness::Request(1, 27, {0}));
+  EXPECT_EQ(StoredTable(), (std::vector<sim::TStoredPoint>{{28000, 0, 0}}));
+}
+
+TEST_F(TankProcedure, TheSensorGetsEveryRowWithItsSlopeAndTheTabReturnsToIdle) {
+  StartAt(0);
+  StartCalibration();
+  for (int litres : {0, 10, 20, 30, 40}) {
+    Fill(litres);
+    Accept();
+  }
+  const std::vector<Row> rows = Rows();
+  Finish();
+  ASSERT_TRUE(s.RunUntil([&] { return WriteEnded(); }, 5000));
+  // 10 l per 400 Hz: 65536 x 10 / 400 = 1638.4, rounded 1638.
+  EXPECT_EQ(StoredTable(), (std::vector<sim::TStoredPoint>{{28000, 0, 0},
+                                                           {27600, 10, 1638},
+                                                           {27200, 20, 1638},
+                                                           {26800, 30, 1638},
+                                                           {26400, 40, 1638}}));
+  // The state after the write.
+  EXPECT_EQ(f->BitBtn9.Caption(), "Начать тарировку");
+  EXPECT_TRUE(f->BitBtn9.Enabled());
+  for (TControl* b : {&f->BitBtn10, &f->BitBtn7, &f->BitBtn8, &f->BitBtn11}) {
+    EXPECT_FALSE(b->Enabled()) << b->Name();
+  }
+  EXPECT_TRUE(f->BitBtn6.Enabled());
+  EXPECT_FALSE(f->RxSpinEdit3.Visible());
+  EXPECT_TRUE(f->StaticText5.Visible());
+  EXPECT_EQ(f->StaticText4.Caption(), " ");
+  EXPECT_EQ(f->StaticText5.Caption(), " ");
+  for (TControl* t : {&f->TabSheet2, &f->TabSheet3, &f->TabSheet4}) EXPECT_TRUE(t->Enabled());
+  EXPECT_EQ(f->StaticText2.Caption(), "");
+  EXPECT_EQ(f->StaticText2.Color(), clBtnFace);
+  // The table, the grid and the header stay for the protocol and a later replacement.
+  EXPECT_EQ(Rows(), rows);
+  EXPECT_EQ(f->StringGrid1.Cell(1, 5), "   40");
+  EXPECT_EQ(Header(), kHeader);
+  // Leaving a header field no longer writes the file.
+  const std::string file = FileOf("А123ВС");
+  f->Edit1.SetText("ЗИЛ");
+  f->Edit1.Exit();
+  EXPECT_EQ(FileOf("А123ВС"), file);
+}
+
+TEST_F(TankProcedure, FinishDuringTheWriteIsIgnored) {
+  StartAt(0);
+  StartCalibration();
+  for (int litres : {0, 10, 20}) {
+    Fill(litres);
+    Accept();
+  }
+  const size_t before = s.SentCount();
+  Finish();
+  f->BitBtn9.Click();  // still waiting for the scheduler
+  ASSERT_TRUE(s.RunUntil([&] { return s.SentCommandsFrom(before).size() == 3; }, 1000));
+  f->BitBtn9.Click();  // rows are travelling
+  f->BitBtn6.Click();  // and another table cannot replace them
+  EXPECT_EQ(s.H.Dialogs.Questions.size(), 1u);
+  EXPECT_TRUE(s.H.Dialogs.FileDialogFolders.empty());
+  EXPECT_EQ(f->StaticText2.Caption(), kWriting);
+  ASSERT_TRUE(s.RunUntil([&] { return WriteEnded(); }, 3000));
+  ASSERT_TRUE(s.RunUntilStreaming());
+  EXPECT_EQ(s.SentCommandsFrom(before), (std::vector<int>{27, 26, 26, 26, 27, 5, 7}));
+  EXPECT_EQ(StoredTable().size(), 3u);
+}
+
+TEST_F(TankProcedure, EditedVolumeIsNotAppliedWhileTheRowsTravel) {
+  StartAt(0);
+  StartCalibration();
+  for (int litres : {0, 10}) {
+    Fill(litres);
+    Accept();
+  }
+  f->StringGrid1.ClickRow(2);
+  f->BitBtn8.Click();
+  f->RxSpinEdit5.SetValue(15);
+  Finish();
+  f->VrMediaButton3.Click();
+  EXPECT_EQ(Volumes(), (std::vector<int>{0, 10}));
+  EXPECT_TRUE(f->VrMediaButton3.Visible());
+  ASSERT_TRUE(s.RunUntil([&] { return WriteEnded(); }, 3000));
+  EXPECT_EQ(StoredTable()[1].Volume, 10);
+}
+
+TEST_F(TankProcedure, WriteThatFailedIsStartedAgainByTheNextFinish) {
+  StartAt(0);
+  StartCalibration();
+  for (int litres : {0, 10, 20}) {
+    Fill(litres);
+    Accept();
+  }
+  s.Sensor.Faults.Refuse = {12, 26};  // row 0 refused past its limit
+  Finish();
+  ASSERT_TRUE(s.RunUntil([&] { return f->Link.LinkState == TLinkState::lsIdle; }, 5000));
+  EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Неправильный обмен");
+  // Still writing the table.
+  EXPECT_TRUE(f->Tank.TankCalibrationActive);
+  EXPECT_EQ(f->BitBtn9.Caption(), "Закончить тарировку");
+  EXPECT_FALSE(f->BitBtn10.Enabled());
+  EXPECT_TRUE(StoredTable().empty());
+
+  f->VrShadowButton3.Click();  // "Обновить"
+  ASSERT_TRUE(s.RunUntilStreaming());
+  fs::remove(ProtocolFile());
+  const size_t before = s.SentCount();
+  Finish();
+  EXPECT_EQ(s.H.Dialogs.Questions.size(), 2u);
+  EXPECT_TRUE(fs::exists(ProtocolFile()));
+  ASSERT_TRUE(s.RunUntil([&] { return WriteEnded(); }, 3000));
+  const auto sent = s.SentCommandsFrom(before);
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(s.H.Port.Sent[before].Bytes, Harness::Request(1, 27, {1}));
+  EXPECT_EQ(s.H.Port.Sent[before + 1].Bytes,
+            Harness::Request(1, 26, {Lo(28000), Hi(28000), 0, 0, 0, 0}));
+  EXPECT_EQ(StoredTable().size(), 3u);
+}
+
+TEST_F(TankProcedure, ContinueReadsTheFileAndTakesPointsAfterIt) {
+  StartAt(30);  // F = 26800
+  const std::vector<Row> rows = {{0, 0, 28000}, {10, 82, 27600}, {20, 164, 27200}};
+  Continue(kHeader, rows, 15);
+  EXPECT_EQ(s.H.Dialogs.FileDialogFolders, std::vector<std::string>{f->App.TablesFolder});
+  EXPECT_EQ(Header(), kHeader);
+  EXPECT_EQ(f->RxSpinEdit8.Value(), 15);
+  EXPECT_EQ(f->StringGrid1.Cell(3, 3), "27200");
+  EXPECT_EQ(f->StaticText4.Caption(), "4");
+  EXPECT_EQ(f->RxSpinEdit3.Value(), 35);
+  EXPECT_EQ(f->BitBtn9.Caption(), "Закончить тарировку");
+  EXPECT_FALSE(f->BitBtn6.Enabled());
+  EXPECT_TRUE(f->BitBtn10.Enabled());
+  EXPECT_TRUE(s.H.Dialogs.Questions.empty());
+  Accept();
+  std::vector<Row> all = rows;
+  all.push_back(Reading(35));
+  EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 15, all));
+}
+
+TEST_F(TankProcedure, ContinueRefusesWhatIsNotATableFile) {
+  StartAt(0);
+  s.H.Dialogs.Files = {std::nullopt, (Tables() / "T_нет.tar").string(),
+                       (Tables() / "T_обрыв.tar").string()};
+  WriteFileBytes(Tables() / "T_обрыв.tar", " 3 АТП\r\n 0\r\n");
+  f->BitBtn6.Click();  // cancelled
+  EXPECT_EQ(f->StaticText2.Caption(), "");
+  f->BitBtn6.Click();
+  EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Неправильное имя файла");
+  f->BitBtn6.Click();
+  EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Неправильный файл");
+  EXPECT_FALSE(f->Tank.TankCalibrationActive);
+  EXPECT_TRUE(f->BitBtn6.Enabled());
+}
+
+TEST_F(TankProcedure, TableOpenedFromElsewhereGoesOnInTheFileItsNumberNames) {
+  StartAt(30);
+  const std::vector<Row> rows = {{0, 0, 28000}, {10, 82, 27600}};
+  const fs::path stick = s.H.ProgramFolder() / "stick";
+  fs::create_directory(stick);
+  WriteFileBytes(stick / "copy.tar", FileBytes(kHeader, 10, rows));
+  s.H.Dialogs.Files.push_back((stick / "copy.tar").string());
+  f->BitBtn6.Click();
+  ASSERT_TRUE(f->Tank.TankCalibrationActive);
+  // The named file holds the whole table before the next point is appended to it.
+  EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, rows));
+  Accept();
+  std::vector<Row> all = rows;
+  all.push_back(Reading(20));
+  EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, all));
+  EXPECT_EQ(ReadFileBytes(stick / "copy.tar"), FileBytes(kHeader, 10, rows));
+}
+
+TEST_F(TankProcedure, TableOpenedFromElsewhereDoesNotOverwriteAnotherTableUnasked) {
+  StartAt(30);
+  const std::string other = FileBytes(kHeader, 10, {{0, 0, 20000}});
+  WriteFileBytes(TableFile("А123ВС"), other);
+  const fs::path stick = s.H.ProgramFolder() / "stick";
+  fs::create_directory(stick);
+  WriteFileBytes(stick / "copy.tar", FileBytes(kHeader, 10, {{0, 0, 28000}}));
+  s.H.Dialogs.Files.push_back((stick / "copy.tar").string());
+  f->BitBtn6.Click();  // No
+  EXPECT_EQ(s.H.Dialogs.Questions,
+            std::vector<std::string>{std::string("ВНИМАНИЕ!|") + kOverwrite});
+  EXPECT_EQ(f->StaticText2.Caption(), kBadNumber);
+  EXPECT_FALSE(f->Tank.TankCalibrationActive);
+  EXPECT_EQ(FileOf("А123ВС"), other);
+}
+
+}  // namespace
+}  // namespace lot5::test
