@@ -9,6 +9,9 @@
 #include <QAbstractButton>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
@@ -117,6 +120,41 @@ void LiveProgram::NextItem(const std::string& control) {
   if (!w) return;
   w->setFocus();
   QTest::keyClick(w, Qt::Key_Down);
+}
+
+void LiveProgram::ChoosePage(const std::string& tabSheet) {
+  QWidget* page = Window.WidgetFor(tabSheet);
+  auto* tabs = Window.findChild<QTabWidget*>();
+  if (!page || !tabs) return;
+  QTabBar* bar = tabs->tabBar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabs->indexOf(page)).center());
+}
+
+void LiveProgram::TypeInto(const std::string& control, const std::string& text) {
+  QWidget* w = Window.InputWidgetFor(control);
+  if (!w) return;
+  w->setFocus();
+  for (const QChar c : QString::fromStdString(text)) {
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
+}
+
+void LiveProgram::Focus(const std::string& control) {
+  if (QWidget* w = Window.InputWidgetFor(control)) w->setFocus();
+}
+
+std::string LiveProgram::GridCell(const std::string& grid, int row, int col) const {
+  auto* t = qobject_cast<QTableWidget*>(Window.WidgetFor(grid));
+  QTableWidgetItem* item = t ? t->item(row - 1, col) : nullptr;
+  return item ? item->text().toStdString() : "<no cell>";
+}
+
+void LiveProgram::ClickGridRow(const std::string& grid, int row) {
+  auto* t = qobject_cast<QTableWidget*>(Window.WidgetFor(grid));
+  QTableWidgetItem* item = t ? t->item(row - 1, 0) : nullptr;
+  if (!item) return;
+  t->scrollToItem(item);
+  QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(item).center());
 }
 
 void LiveProgram::ClickWidget(const std::string& control) {

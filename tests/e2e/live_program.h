@@ -5,8 +5,10 @@
 
 #include <sys/types.h>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,16 +21,26 @@
 
 namespace lot5::e2e {
 
-// Dialogs that record instead of blocking the test in a modal box.
+// Dialogs that record instead of blocking the test in a modal box. A question is answered
+// Yes only when AnswerTo says so; the file dialog returns the next of Files, else nothing.
 class RecordingDialogs : public IDialogs {
  public:
   void MessageBox(const std::string& text) override { Boxes.push_back(text); }
-  bool AskYesNo(const std::string&, const std::string&) override { return false; }
+  bool AskYesNo(const std::string&, const std::string& text) override {
+    Questions.push_back(text);
+    const auto it = AnswerTo.find(text);
+    return it != AnswerTo.end() && it->second;
+  }
   void ShowError(const std::string& text) override { Errors.push_back(text); }
   std::optional<std::string> ChooseFile(const std::string&, const std::string&) override {
-    return std::nullopt;
+    if (Files.empty()) return std::nullopt;
+    std::string f = Files.front();
+    Files.pop_front();
+    return f;
   }
-  std::vector<std::string> Boxes, Errors;
+  std::vector<std::string> Boxes, Errors, Questions;
+  std::map<std::string, bool> AnswerTo;
+  std::deque<std::string> Files;
 };
 
 // lot5-sim as a child process; its output goes to a file in the program folder. It serves
@@ -74,6 +86,16 @@ class LiveProgram {
   void ClickWidget(const std::string& control);
   // Moves a drop-down box to its next item with the keyboard, as an operator would.
   void NextItem(const std::string& control);
+  // Shows the tab sheet as the operator does, with a click on its tab.
+  void ChoosePage(const std::string& tabSheet);
+  // Types text (UTF-8) into an empty edit, key by key; the focus stays there.
+  void TypeInto(const std::string& control, const std::string& text);
+  // Moves the focus to the control, as the Tab key or a click would.
+  void Focus(const std::string& control);
+  // The text of a grid cell as the window shows it (row 1 is the first data row).
+  std::string GridCell(const std::string& grid, int row, int col) const;
+  // Clicks a data row of the grid.
+  void ClickGridRow(const std::string& grid, int row);
 };
 
 // Processes events until cond holds or ms passed.
