@@ -2,7 +2,8 @@
 // Prints figures and ratios; it asserts nothing.
 //
 //  (a) answer-to-next-request latency, against the 10 ms pause the protocol requires;
-//  (b) a 254-row tank table written into the sensor, against 256 x 10 ms;
+//  (b) a 254-row tank table written into the sensor by the finish of a tank calibration,
+//      against 256 x 10 ms;
 //  (c) CPU time per minute of streaming at 10 readings a second and resident memory after
 //      start-up of the program, beside an empty Qt window built the same way;
 //  (d) a 254-row tank table file loaded into the table and the grid of the real window,
@@ -115,6 +116,21 @@ class SimServer {
   std::vector<Event> events_;
 };
 
+// The tank tab's dialogs as a fitter answers them: the table file to continue from, and Yes to
+// "Тарировка завершена?"; any other question is answered No.
+class FitterDialogs : public IDialogs {
+ public:
+  void MessageBox(const std::string& t) override { std::cerr << "message: " << t << "\n"; }
+  bool AskYesNo(const std::string&, const std::string& text) override {
+    return text == "Тарировка завершена?";
+  }
+  void ShowError(const std::string& t) override { std::cerr << "error: " << t << "\n"; }
+  std::optional<std::string> ChooseFile(const std::string&, const std::string&) override {
+    return TableFile;
+  }
+  std::string TableFile;
+};
+
 class NullDialogs : public IDialogs {
  public:
   void MessageBox(const std::string& t) override { std::cerr << "message: " << t << "\n"; }
@@ -160,7 +176,7 @@ int RunLinkFigures() {
   server.Sim().Tank.SetVolume(125);
   if (!server.Start()) return 1;
 
-  NullDialogs dialogs;
+  FitterDialogs dialogs;
   gui::QtClock clock;
   gui::SystemPortList ports(folder);
   gui::QtSerialPort port(ports);
@@ -176,19 +192,29 @@ int RunLinkFigures() {
     return 1;
   }
 
-  // 254 rows of descending frequency, written as the finished tank calibration does.
+  // 254 rows of descending frequency in a table file: the fitter continues the calibration
+  // from it and finishes, and the procedure opens the write (10 l per 100 Hz: slope 6554).
   constexpr int kRows = 254;
-  TTankTable& t = form.Tank.Table;
-  for (int i = 0; i < kRows; ++i) {
-    t.Frequency[i] = 30000 - 100 * i;
-    t.Volume[i] = 10 * i;
-    t.LevelCode[i] = 16 * i;
-    t.Slope[i] = i == 0 ? 0 : 6554;  // 65536 x 10 l / 100 Hz
+  {
+    std::string file = " 0\r\n 0\r\n 5 BENCH\r\n 0\r\n 0\r\n 10\r\n";
+    char line[32];
+    for (int i = 0; i < kRows; ++i) {
+      std::snprintf(line, sizeof line, "%05d %04d %05d\r\n", 10 * i, 16 * i, 30000 - 100 * i);
+      file += line;
+    }
+    dialogs.TableFile = (folder / "ТАБЛИЦЫ" / "T_BENCH.tar").string();
+    std::ofstream(dialogs.TableFile, std::ios::binary) << file;
   }
-  t.PointCount = kRows;
-  form.Link.TableWriteStarting = true;
-  form.Link.TablePointIndex = 0;
-  form.Link.PendingTableWriteBegin = true;
+  form.BitBtn6.Click();
+  if (!form.Tank.TankCalibrationActive || form.Tank.Table.PointCount != kRows) {
+    std::cerr << "the table file was not taken: " << form.StaticText2.Caption() << "\n";
+    return 1;
+  }
+  form.BitBtn9.Click();
+  if (!form.Link.PendingTableWriteBegin) {
+    std::cerr << "the finish did not open the write: " << form.StaticText2.Caption() << "\n";
+    return 1;
+  }
 
   auto writeEnded = [&server] {
     bool endSent = false;
