@@ -26,10 +26,13 @@ void TTank::BitBtn7Click() {
     Table.PointCount = before;
     return;
   }
-  for (int row = k + 1; row <= before; ++row) {
-    for (int col = 0; col < 4; ++col) F.StringGrid1.SetCell(col, row, " ");
+  {
+    TControl::TUpdate once(F.StringGrid1);
+    for (int row = k + 1; row <= before; ++row) {
+      for (int col = 0; col < 4; ++col) F.StringGrid1.SetCell(col, row, " ");
+    }
+    ScrollTankGrid();
   }
-  ScrollTankGrid();
   PrepareNextPoint();
 }
 
@@ -41,10 +44,10 @@ void TTank::BitBtn8Click() {
   EditedRow = k;
   TSpinEdit& editor = F.RxSpinEdit5;
   if (k == 0) {
-    editor.SetRange(0, editor.MaxValue(), editor.Increment());
+    editor.SetMinValue(0);
     editor.SetValue(0);
   } else {
-    editor.SetRange(Table.Volume[k - 1] + 1, editor.MaxValue(), editor.Increment());
+    editor.SetMinValue(Table.Volume[k - 1] + 1);
     editor.SetValue(Table.Volume[k]);
   }
 }
@@ -64,13 +67,16 @@ void TTank::VrMediaButton3Click() {
     for (int i = k; i < Table.PointCount; ++i) Table.Volume[i] = old[i - k];
     return;
   }
-  for (int i = k; i < Table.PointCount; ++i) ShowTankRow(i);
+  {
+    TControl::TUpdate once(F.StringGrid1);
+    for (int i = k; i < Table.PointCount; ++i) ShowTankRow(i);
+  }
   F.RxSpinEdit5.SetVisible(false);
   F.VrMediaButton3.SetVisible(false);
   if (Table.PointCount > 0) {
     const int64_t last = Table.Volume[Table.PointCount - 1];
     TSpinEdit& volume = F.RxSpinEdit3;
-    volume.SetRange(last + 1, volume.MaxValue(), volume.Increment());
+    volume.SetMinValue(last + 1);
     volume.SetValue(last + Discreteness());
   }
 }

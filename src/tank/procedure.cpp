@@ -162,18 +162,22 @@ void TTank::BitBtn6Click() {
     F.ShowStatusError(kMsgBadFileName);
     return;
   }
-  switch (LoadTankFile(*path)) {
-    case TTankLoad::Loaded:
-      break;
-    case TTankLoad::BadFile:
-      F.ShowStatusError(kMsgBadTankFile);
-      return;
-    case TTankLoad::TooManyRows:
-      F.ShowStatusError(kMsgTableTooLarge);
-      return;
+  {
+    // One render of the grid for the whole table.
+    TControl::TUpdate once(F.StringGrid1);
+    switch (LoadTankFile(*path)) {
+      case TTankLoad::Loaded:
+        break;
+      case TTankLoad::BadFile:
+        F.ShowStatusError(kMsgBadTankFile);
+        return;
+      case TTankLoad::TooManyRows:
+        F.ShowStatusError(kMsgTableTooLarge);
+        return;
+    }
+    for (int i = 0; i < Table.PointCount; ++i) ShowTankRow(i);
+    ScrollTankGrid();
   }
-  for (int i = 0; i < Table.PointCount; ++i) ShowTankRow(i);
-  ScrollTankGrid();
   PrepareNextPoint();
   // Later points are appended to the file the registration number names. When that is not
   // the file just read, it gets the whole table first, or the points would land in a file
