@@ -9,7 +9,8 @@ TForm1::TForm1(TPlatform& platform)
       Sensor(*this),
       Calibration(*this),
       Tank(*this),
-      Protocol(*this) {
+      Protocol(*this),
+      Replacement(*this) {
   DesignLayout();
   CollectControls(&Form1);
   BindHandlers();
@@ -69,6 +70,12 @@ void TForm1::BindHandlers() {
   for (TEdit* e : {&Edit3, &Edit6}) e->OnExit = [this] { Tank.Edit3Exit(); };
   Edit4.OnExit = [this] { Tank.Edit4Exit(); };
   for (TEdit* e : {&Edit5, &Edit7}) e->OnExit = [this] { Tank.Edit5Exit(); };
+  // Sensor replacement.
+  BitBtn15.OnClick = [this] { Replacement.BitBtn15Click(); };
+  BitBtn16.OnClick = [this] { Replacement.BitBtn16Click(); };
+  BitBtn17.OnClick = [this] { Replacement.BitBtn17Click(); };
+  VrMediaButton7.OnClick = [this] { Replacement.VrMediaButton7Click(); };
+  BitBtn18.OnClick = [this] { Replacement.BitBtn18Click(); };
 }
 
 void TForm1::FormCreate() {

@@ -11,6 +11,7 @@
 #include "link/link.h"
 #include "platform/platform.h"
 #include "report/protocol.h"
+#include "report/replacement.h"
 #include "sensor/sensor_status.h"
 #include "tank/tank.h"
 
@@ -216,6 +217,7 @@ class TForm1 {
   TCalibration Calibration;
   TTank Tank;
   TProtocol Protocol;
+  TReplacement Replacement;
 
  private:
   // Design-time state of every control.
