@@ -159,8 +159,7 @@ void TCalibration::SaveCalibrationRecord() {
   record.RangeSize = RangeSizeForSpan(F1, F2);
   if (!WriteCalibrationRecord(*path, record)) {
     // Nothing goes to the sensor without its record; the panel stays open for another try.
-    const std::string name = std::filesystem::path(*path).filename().string();
-    F.ShowMessageBox("Файл " + name + " не удается открыть");
+    F.ShowMessageBox(MsgCannotOpenFile(std::filesystem::path(*path).filename().string()));
     return;
   }
   F.Link.PendingWriteEmptyFrequency = true;

@@ -99,14 +99,18 @@ void TTank::StartCalibration() {
   F.ComboBox1.SetItemIndex(0);
   F.Link.PendingSetOutputForm = true;
   F.BitBtn6.SetEnabled(false);
+  RememberHeader();
+  ClearTankGrid();
+  Table.PointCount = 0;
+  EnterTakingPoints();
+}
+
+void TTank::RememberHeader() {
   SavedHeader.Company = F.Edit2.Text();
   SavedHeader.Vehicle = F.Edit1.Text();
   SavedHeader.RegistrationNumber = F.Edit3.Text();
   SavedHeader.CalibratedBy = F.Edit4.Text();
   SavedHeader.Witness = F.Edit5.Text();
-  ClearTankGrid();
-  Table.PointCount = 0;
-  EnterTakingPoints();
 }
 
 void TTank::EnterTakingPoints() {
@@ -191,11 +195,7 @@ void TTank::BitBtn6Click() {
     }
     if (!RewriteTankFile()) return;
   }
-  SavedHeader.Company = F.Edit2.Text();
-  SavedHeader.Vehicle = F.Edit1.Text();
-  SavedHeader.RegistrationNumber = F.Edit3.Text();
-  SavedHeader.CalibratedBy = F.Edit4.Text();
-  SavedHeader.Witness = F.Edit5.Text();
+  RememberHeader();
   EnterTakingPoints();
 }
 

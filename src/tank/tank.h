@@ -149,6 +149,8 @@ class TTank {
   void FinishCalibration();
   // Active calibration, taking points: shared by the start and the continue.
   void EnterTakingPoints();
+  // The header texts now in the table file.
+  void RememberHeader();
   void HeaderFieldExit(const TEdit& edit, std::string& saved);
 
   std::string HeaderBytes() const;
