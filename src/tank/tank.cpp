@@ -73,4 +73,23 @@ int32_t TTank::Discreteness() const {
   return static_cast<int32_t>(F.RxSpinEdit8.Value());
 }
 
+void TTank::TableChanged() {
+  ++tableVersion_;
+  // A copy: an observer may add or remove observers.
+  const auto watchers = tableWatchers_;
+  for (const auto& [id, watch] : watchers) {
+    if (tableWatchers_.count(id)) watch();
+  }
+}
+
+int TTank::WatchTable(std::function<void()> observer) {
+  const int id = nextWatcherId_++;
+  tableWatchers_.emplace(id, std::move(observer));
+  return id;
+}
+
+void TTank::UnwatchTable(int id) {
+  tableWatchers_.erase(id);
+}
+
 }  // namespace lot5

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -144,6 +146,15 @@ class TTank {
   int32_t EditedRow = 0;
   TTankHeader SavedHeader;
 
+  // Every path that changes the table's rows (accept, delete, edit, load, recalculate) calls
+  // this once the table holds its new rows: it counts the change and tells the observers, so
+  // views of the table (the chart) follow it.
+  void TableChanged();
+  uint64_t TableVersion() const { return tableVersion_; }
+  // Adds an observer of TableChanged; the id removes it.
+  int WatchTable(std::function<void()> observer);
+  void UnwatchTable(int id);
+
  private:
   void StartCalibration();
   void FinishCalibration();
@@ -159,6 +170,9 @@ class TTank {
   bool ReplaceTankFile(const std::string& bytes);
 
   TForm1& F;
+  uint64_t tableVersion_ = 0;
+  std::map<int, std::function<void()>> tableWatchers_;
+  int nextWatcherId_ = 1;
 };
 
 }  // namespace lot5
