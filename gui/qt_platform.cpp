@@ -250,6 +250,19 @@ std::optional<std::string> QtDialogs::ChooseFile(const std::string& filter,
   return file.toStdString();
 }
 
+std::optional<std::string> QtDialogs::ChooseSaveFile(const std::string& filter,
+                                                     const std::string& initialFolder,
+                                                     const std::string& fileName) {
+  QFileDialog dialog(window_, QString(), Q(initialFolder), ToQtFilter(filter));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  // A name typed without the extension gets the filter's ("*.csv" gives "csv").
+  const QStringList parts = Q(filter).split('|');
+  if (parts.size() >= 2 && parts[1].startsWith("*.")) dialog.setDefaultSuffix(parts[1].mid(2));
+  if (!fileName.empty()) dialog.selectFile(Q(fileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
+}
+
 // ---- process
 
 void QtProcess::Exit(int code) {

@@ -80,6 +80,9 @@ class QtDialogs : public IDialogs {
   void ShowError(const std::string& text) override;
   std::optional<std::string> ChooseFile(const std::string& filter,
                                         const std::string& initialFolder) override;
+  std::optional<std::string> ChooseSaveFile(const std::string& filter,
+                                            const std::string& initialFolder,
+                                            const std::string& fileName) override;
 
  private:
   QString Title() const;

@@ -71,6 +71,11 @@ class IDialogs {
   // A file-open dialog; empty when cancelled.
   virtual std::optional<std::string> ChooseFile(const std::string& filter,
                                                 const std::string& initialFolder) = 0;
+  // A file-save dialog opened in the folder with the proposed file name; the chosen path,
+  // empty when cancelled. The dialog has asked before naming an existing file.
+  virtual std::optional<std::string> ChooseSaveFile(const std::string& filter,
+                                                    const std::string& initialFolder,
+                                                    const std::string& fileName) = 0;
 };
 
 struct PortEntry {

@@ -54,6 +54,17 @@ std::optional<std::string> FakeDialogs::ChooseFile(const std::string& filter,
   return f;
 }
 
+std::optional<std::string> FakeDialogs::ChooseSaveFile(const std::string& filter,
+                                                       const std::string& initialFolder,
+                                                       const std::string& fileName) {
+  SaveDialogs.push_back({filter, initialFolder, fileName});
+  if (WhileOpen) WhileOpen(filter);
+  if (SaveFiles.empty()) return std::nullopt;
+  auto f = SaveFiles.front();
+  SaveFiles.pop_front();
+  return f;
+}
+
 TempFolder::TempFolder() {
   static std::mt19937_64 rng(std::random_device{}());
   for (;;) {

@@ -61,6 +61,9 @@ class FakeDialogs : public IDialogs {
   void ShowError(const std::string& text) override;
   std::optional<std::string> ChooseFile(const std::string& filter,
                                         const std::string& initialFolder) override;
+  std::optional<std::string> ChooseSaveFile(const std::string& filter,
+                                            const std::string& initialFolder,
+                                            const std::string& fileName) override;
 
   std::vector<std::string> MessageBoxes, Errors, Questions;
   // Answers by the question's text; a question not named here takes the next of Answers.
@@ -68,6 +71,11 @@ class FakeDialogs : public IDialogs {
   std::deque<bool> Answers;                      // scripted Yes/No answers; No when empty
   std::deque<std::optional<std::string>> Files;  // scripted file choices
   std::vector<std::string> FileDialogFolders;    // initial folder of each file dialog
+  struct SaveDialog {
+    std::string Filter, Folder, FileName;
+  };
+  std::deque<std::optional<std::string>> SaveFiles;  // scripted save-dialog choices
+  std::vector<SaveDialog> SaveDialogs;               // what each save dialog proposed
   // Runs while any box or dialog is open, with its text.
   std::function<void(const std::string&)> WhileOpen;
 };
