@@ -1,0 +1,64 @@
+#include "report/protocol_content.h"
+
+#include "app/form.h"
+#include "calibration/calibration_record.h"
+#include "report/table_export.h"
+#include "text/cp1251.h"
+#include "text/format.h"
+#include "text/work_file_name.h"
+
+namespace lot5 {
+namespace {
+
+// The file formatter's fields, read back as UTF-8 (the formats hold only digits and
+// Cyrillic words that Windows-1251 has).
+template <typename... Args>
+std::string Field(TFileFormat<std::type_identity_t<Args>...> format, const Args&... args) {
+  return Cp1251ToUtf8(FormatText<Args...>(format, args...));
+}
+
+}  // namespace
+
+TProtocolContent GatherProtocolContent(const TForm1& F) {
+  TProtocolContent c;
+  c.Date = F.P.Clock.Today();
+  c.Id1 = F.Sensor.Id1;
+  c.Id2 = F.Sensor.Id2;
+  c.Id3 = F.Sensor.Id3;
+  c.Seal = F.Edit7.Text();
+  c.Company = F.Edit2.Text();
+  c.Vehicle = F.Edit1.Text();
+  c.RegistrationNumber = F.Edit3.Text();
+  c.CalibratedBy = F.Edit4.Text();
+  c.Witness = F.Edit5.Text();
+  // A number that cannot name a file has no record.
+  const auto record = WorkFileName(F.App.CalibrationFolder, kCalibrationFilePrefix,
+                                   c.RegistrationNumber, kCalibrationFileExtension);
+  c.Length = record ? ReadCalibrationLength(*record) : 0;
+  // Typing is disabled, so the value is the integer the arrows set.
+  c.Step = static_cast<int32_t>(F.RxSpinEdit8.Value());
+  c.Rows = TankRows(F.Tank.Table);
+  return c;
+}
+
+std::string ProtocolDateText(const TProtocolContent& c) {
+  return Field("%02d.%02d.%02dг.", c.Date.Day, c.Date.Month, c.Date.Year - 2000);
+}
+
+std::string ProtocolIdText(const TProtocolContent& c) {
+  return Field("%02d %02d %05d", c.Id1, c.Id2, c.Id3);
+}
+
+std::string ProtocolLengthText(const TProtocolContent& c) {
+  return c.Length != 0 ? Field("%d мм.", c.Length) : std::string("НЕ ВВЕДЕНА");
+}
+
+std::string ProtocolStepText(const TProtocolContent& c) {
+  return Field("%d литров", c.Step);
+}
+
+TProtocolCells ProtocolCells(const TTankPoint& row) {
+  return {Field("%05d", row.Volume), Field("%04d", row.LevelCode), Field("%05d", row.Frequency)};
+}
+
+}  // namespace lot5

@@ -1,0 +1,84 @@
+#include "report/table_export.h"
+
+#include <filesystem>
+
+#include "app/form.h"
+#include "text/file_write.h"
+#include "text/work_file_name.h"
+
+namespace fs = std::filesystem;
+
+namespace lot5 {
+namespace {
+
+constexpr const char* kCsvHeader = "Код уровня N,Объем (л),Частота F";
+constexpr const char* kCsvFilter = "таблица CSV (*.csv)|*.csv";
+constexpr const char* kPdfFilter = "протокол PDF (*.pdf)|*.pdf";
+
+}  // namespace
+
+std::string TankTableCsv(const TTankTable& table) {
+  // Only numbers and a fixed header: no field needs quoting.
+  std::string out = std::string(kCsvHeader) + "\r\n";
+  for (int i = 0; i < table.PointCount; ++i) {
+    out += std::to_string(table.LevelCode[i]) + ',' + std::to_string(table.Volume[i]) + ',' +
+           std::to_string(table.Frequency[i]) + "\r\n";
+  }
+  return out;
+}
+
+std::vector<TCurvePoint> TankCurve(const std::vector<TTankPoint>& rows) {
+  std::vector<TCurvePoint> points;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    points.push_back({rows[i].LevelCode, rows[i].Volume, rows[i].Frequency,
+                      i > 0 && rows[i].Frequency >= rows[i - 1].Frequency});
+  }
+  return points;
+}
+
+std::vector<TCurvePoint> TankCurve(const TTankTable& table) {
+  return TankCurve(TankRows(table));
+}
+
+std::vector<TTankPoint> TankRows(const TTankTable& table) {
+  std::vector<TTankPoint> rows;
+  for (int i = 0; i < table.PointCount; ++i) rows.push_back(table.Point(i));
+  return rows;
+}
+
+bool TableMenuEnabled(const TForm1& F) {
+  return F.Tank.Table.PointCount > 0;
+}
+
+TSaveProposal ExportSaveProposal(const TForm1& F, TExportFile kind) {
+  const bool csv = kind == TExportFile::Csv;
+  const std::string& folder = csv ? F.App.TablesFolder : F.App.ProtocolFolder;
+  const auto path = WorkFileName(folder, csv ? kTankFilePrefix : kProtocolFilePrefix,
+                                 F.Edit3.Text(), csv ? ".csv" : ".pdf");
+  return {csv ? kCsvFilter : kPdfFilter, folder,
+          path ? fs::path(*path).filename().string() : std::string()};
+}
+
+std::optional<std::string> ChooseExportFile(TForm1& F, TExportFile kind) {
+  const TSaveProposal p = ExportSaveProposal(F, kind);
+  return F.P.Dialogs.ChooseSaveFile(p.Filter, p.Folder, p.FileName);
+}
+
+std::string MsgCannotWriteExport(const std::string& path) {
+  // Worded as the box for the settings file.
+  return "Файл " + fs::path(path).filename().string() + " не удается открыть";
+}
+
+bool WriteExportFile(TForm1& F, const std::string& path, const std::string& bytes) {
+  if (WriteFileReplacing(fs::path(path), bytes)) return true;
+  F.ShowMessageBox(MsgCannotWriteExport(path));
+  return false;
+}
+
+void ExportTankTableCsv(TForm1& F) {
+  if (!TableMenuEnabled(F)) return;
+  const auto path = ChooseExportFile(F, TExportFile::Csv);
+  if (path) WriteExportFile(F, *path, TankTableCsv(F.Tank.Table));
+}
+
+}  // namespace lot5

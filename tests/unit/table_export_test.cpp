@@ -1,0 +1,207 @@
+// The table for other programs and the protocol's content: CSV bytes, the curve's order
+// marks, the save dialogs' proposals, the change notification and the gathered content.
+#include "report/table_export.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "report/protocol_content.h"
+#include "support/fakes.h"
+
+namespace lot5 {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Harness;
+using test::ReadFileBytes;
+using test::WriteFileBytes;
+
+void SetRows(TTankTable& t, const std::vector<TTankPoint>& rows) {
+  t.PointCount = static_cast<int32_t>(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    t.Volume[i] = rows[i].Volume;
+    t.LevelCode[i] = rows[i].LevelCode;
+    t.Frequency[i] = rows[i].Frequency;
+    t.Slope[i] = rows[i].Slope;
+  }
+}
+
+// "Код уровня N,Объем (л),Частота F" in UTF-8, CR LF.
+const std::string kCsvHeader =
+    "\xD0\x9A\xD0\xBE\xD0\xB4 \xD1\x83\xD1\x80\xD0\xBE\xD0\xB2\xD0\xBD\xD1\x8F N,"
+    "\xD0\x9E\xD0\xB1\xD1\x8A\xD0\xB5\xD0\xBC (\xD0\xBB),"
+    "\xD0\xA7\xD0\xB0\xD1\x81\xD1\x82\xD0\xBE\xD1\x82\xD0\xB0 F\r\n";
+
+TEST(TankTableCsv, HeaderThenOneRowPerTableRowCodeVolumeFrequency) {
+  TTankTable t;
+  // Entries above the count carry no meaning and must not leak into the file.
+  SetRows(t, {{0, 7, 30000, 0}, {10, 345, 25000, 123}, {16383, 12345, 1200, 9}, {99, 99, 99, 9}});
+  t.PointCount = 3;
+  EXPECT_EQ(TankTableCsv(t), kCsvHeader +
+                                 "7,0,30000\r\n"
+                                 "345,10,25000\r\n"
+                                 "12345,16383,1200\r\n");
+  t.PointCount = 0;
+  EXPECT_EQ(TankTableCsv(t), kCsvHeader);
+}
+
+TEST(TankCurve, MarksEveryPointWhoseFrequencyIsNotBelowThePreviousOne) {
+  TTankTable t;
+  SetRows(t, {{0, 10, 30000, 0},
+              {10, 20, 25000, 0},
+              {20, 30, 25000, 0},  // equal: breaks
+              {30, 40, 26000, 0},  // higher: breaks
+              {40, 50, 20000, 0},  // below the previous: in order again
+              {50, 60, 19999, 0}});
+  const std::vector<TCurvePoint> expected = {{10, 0, 30000, false},  {20, 10, 25000, false},
+                                             {30, 20, 25000, true},  {40, 30, 26000, true},
+                                             {50, 40, 20000, false}, {60, 50, 19999, false}};
+  EXPECT_EQ(TankCurve(t), expected);
+}
+
+TEST(TableChanged, TellsEachObserverUntilItIsRemoved) {
+  Harness h;
+  TForm1& f = h.Start();
+  int a = 0, b = 0;
+  const uint64_t before = f.Tank.TableVersion();
+  const int idA = f.Tank.WatchTable([&] { ++a; });
+  // An observer that leaves on its first call.
+  int idB = 0;
+  idB = f.Tank.WatchTable([&] {
+    ++b;
+    f.Tank.UnwatchTable(idB);
+  });
+  f.Tank.TableChanged();
+  f.Tank.TableChanged();
+  f.Tank.UnwatchTable(idA);
+  f.Tank.TableChanged();
+  EXPECT_EQ(a, 2);
+  EXPECT_EQ(b, 1);
+  EXPECT_EQ(f.Tank.TableVersion(), before + 3);
+}
+
+class TableExportTest : public ::testing::Test {
+ protected:
+  TableExportTest() : f(h.Start()) {
+    SetRows(f.Tank.Table, {{0, 7, 30000, 0}, {10, 345, 25000, 0}});
+    f.Edit3.SetText("А123ВС");
+  }
+  fs::path Tables() const { return h.ProgramFolder() / "ТАБЛИЦЫ"; }
+
+  Harness h;
+  TForm1& f;
+};
+
+TEST_F(TableExportTest, SaveDialogsProposeTheWorkFolderAndTheRegistrationNumber) {
+  struct Case {
+    const char* number;
+    TExportFile kind;
+    const char* folder;
+    const char* name;
+    const char* filter;
+  };
+  const Case cases[] = {
+      {"А123ВС", TExportFile::Csv, "ТАБЛИЦЫ/", "T_А123ВС.csv", "таблица CSV (*.csv)|*.csv"},
+      {"А123ВС", TExportFile::Pdf, "ПРОТОКОЛ/", "P_А123ВС.pdf", "протокол PDF (*.pdf)|*.pdf"},
+      {"", TExportFile::Csv, "ТАБЛИЦЫ/", "T_.csv", "таблица CSV (*.csv)|*.csv"},
+      // A number that cannot name a file proposes no name; the operator types one.
+      {"../А123", TExportFile::Csv, "ТАБЛИЦЫ/", "", "таблица CSV (*.csv)|*.csv"},
+      {"А1:23", TExportFile::Pdf, "ПРОТОКОЛ/", "", "протокол PDF (*.pdf)|*.pdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    f.Edit3.SetText(c.number);
+    const TSaveProposal p = ExportSaveProposal(f, c.kind);
+    EXPECT_EQ(p.Folder, (h.ProgramFolder() / c.folder).string());
+    EXPECT_EQ(p.FileName, c.name);
+    EXPECT_EQ(p.Filter, c.filter);
+  }
+}
+
+TEST_F(TableExportTest, CsvExportWritesTheChosenFile) {
+  const fs::path target = Tables() / "fleet.csv";
+  h.Dialogs.SaveFiles.push_back(target.string());
+  ExportTankTableCsv(f);
+  ASSERT_EQ(h.Dialogs.SaveDialogs.size(), 1u);
+  EXPECT_EQ(h.Dialogs.SaveDialogs[0].FileName, "T_А123ВС.csv");
+  EXPECT_EQ(ReadFileBytes(target), kCsvHeader + "7,0,30000\r\n345,10,25000\r\n");
+  EXPECT_TRUE(h.Dialogs.MessageBoxes.empty());
+
+  // An existing file (the dialog asked) is replaced whole.
+  SetRows(f.Tank.Table, {{0, 1, 2, 0}});
+  h.Dialogs.SaveFiles.push_back(target.string());
+  ExportTankTableCsv(f);
+  EXPECT_EQ(ReadFileBytes(target), kCsvHeader + "1,0,2\r\n");
+}
+
+TEST_F(TableExportTest, CancelledEmptyOrUnwritableExportsWriteNothing) {
+  // Cancelled.
+  ExportTankTableCsv(f);
+  EXPECT_EQ(h.Dialogs.SaveDialogs.size(), 1u);
+  EXPECT_TRUE(fs::is_empty(Tables()));
+
+  // Nothing to export: no dialog at all.
+  f.Tank.Table.PointCount = 0;
+  h.Dialogs.SaveFiles.push_back((Tables() / "x.csv").string());
+  ExportTankTableCsv(f);
+  EXPECT_EQ(h.Dialogs.SaveDialogs.size(), 1u);
+  EXPECT_FALSE(TableMenuEnabled(f));
+  h.Dialogs.SaveFiles.clear();
+
+  // A folder that is gone: the operator is told, nothing is left behind.
+  f.Tank.Table.PointCount = 1;
+  h.Dialogs.SaveFiles.push_back((h.ProgramFolder() / "нет" / "x.csv").string());
+  ExportTankTableCsv(f);
+  EXPECT_EQ(h.Dialogs.MessageBoxes, std::vector<std::string>{"Файл x.csv не удается открыть"});
+  EXPECT_FALSE(fs::exists(h.ProgramFolder() / "нет"));
+}
+
+TEST_F(TableExportTest, ProtocolContentIsGatheredFromTheProgramState) {
+  h.Clock.SetToday({2013, 3, 5});
+  f.Sensor.Id1 = 1;
+  f.Sensor.Id2 = 2;
+  f.Sensor.Id3 = 345;
+  f.Edit7.SetText("12345");
+  f.Edit2.SetText("ООО Ромашка");
+  f.Edit1.SetText("КамАЗ 5320");
+  f.Edit4.SetText("Иванов");
+  f.Edit5.SetText("Петров");
+  f.RxSpinEdit8.SetValue(25);
+  // A calibration record with F1 12000, F2 3000, range 4096 and a length of 850 mm, as the
+  // record file lays it out (49 bytes, Windows-1251).
+  const std::string record =
+      "F1 12000 F2 03000 \xC4\xE8\xE0\xEF\xE0\xE7\xEE\xED 4096\r\n"
+      "\xC4\xEB\xE8\xED\xE0 \xC4\xD3 0850\r\n ";
+  ASSERT_EQ(record.size(), 49u);
+  WriteFileBytes(h.ProgramFolder() / "КАЛИБРОВКА" / "K_А123ВС.klb", record);
+
+  TProtocolContent c = GatherProtocolContent(f);
+  EXPECT_EQ(ProtocolDateText(c), "05.03.13г.");
+  EXPECT_EQ(ProtocolIdText(c), "01 02 00345");
+  EXPECT_EQ(c.Seal, "12345");
+  EXPECT_EQ(c.Company, "ООО Ромашка");
+  EXPECT_EQ(c.Vehicle, "КамАЗ 5320");
+  EXPECT_EQ(c.RegistrationNumber, "А123ВС");
+  EXPECT_EQ(c.CalibratedBy, "Иванов");
+  EXPECT_EQ(c.Witness, "Петров");
+  EXPECT_EQ(ProtocolLengthText(c), "850 мм.");
+  EXPECT_EQ(ProtocolStepText(c), "25 литров");
+  const std::vector<TTankPoint> rows = {{0, 7, 30000, 0}, {10, 345, 25000, 0}};
+  EXPECT_EQ(c.Rows, rows);
+  const TProtocolCells cells = ProtocolCells({25, 7, 30000, 0});
+  EXPECT_EQ(cells.Volume, "00025");
+  EXPECT_EQ(cells.LevelCode, "0007");
+  EXPECT_EQ(cells.Frequency, "30000");
+
+  // No record for the number, or a number that cannot name one: no length.
+  for (const char* number : {"В456ОР", "../А123ВС"}) {
+    f.Edit3.SetText(number);
+    c = GatherProtocolContent(f);
+    EXPECT_EQ(ProtocolLengthText(c), "НЕ ВВЕДЕНА") << number;
+  }
+  EXPECT_EQ(ProtocolIdText(TProtocolContent{}), "00 00 00000");
+}
+
+}  // namespace
+}  // namespace lot5
