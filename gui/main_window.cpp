@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "gui/table_menu.h"
 #include "gui/widgets.h"
 
 namespace lot5::gui {
@@ -69,6 +70,8 @@ MainWindow::MainWindow(TForm1& form, QWidget* parent)
   form_.Form1.OnChange = [this] { RenderForm(); };
   RenderForm();
   SetUpAccessibility();
+  tableMenu_ =
+      new TableMenu(form_, qobject_cast<QAbstractItemView*>(WidgetFor(form_.StringGrid1)), this);
   for (TControl* c : form_.AllControls()) {
     if (c != &form_.Form1) Render(*c);
   }

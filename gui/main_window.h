@@ -13,6 +13,8 @@ class QTabWidget;
 
 namespace lot5::gui {
 
+class TableMenu;
+
 class MainWindow : public QWidget {
   Q_OBJECT
  public:
@@ -25,6 +27,8 @@ class MainWindow : public QWidget {
   QWidget* WidgetFor(const std::string& name) const;
   // Where the operator types or clicks: the line edit of a spin editor, else the widget.
   QWidget* InputWidgetFor(const std::string& name) const;
+  // The tank grid's context menu.
+  TableMenu* TableTools() const { return tableMenu_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -48,6 +52,7 @@ class MainWindow : public QWidget {
   // Last rendered state of the grid, so a cell change touches one cell.
   std::vector<std::string> gridCells_;
   int gridRow_ = -1;
+  TableMenu* tableMenu_ = nullptr;
 };
 
 }  // namespace lot5::gui

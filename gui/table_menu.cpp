@@ -1,0 +1,123 @@
+#include "gui/table_menu.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "app/form.h"
+#include "gui/protocol_document.h"
+#include "gui/table_chart.h"
+#include "report/protocol_content.h"
+#include "report/table_export.h"
+
+namespace lot5::gui {
+
+namespace {
+constexpr const char* kMsgCannotPrint = "Протокол не удается напечатать";
+}  // namespace
+
+TableMenu::TableMenu(TForm1& form, QAbstractItemView* grid, QWidget* window)
+    : QObject(window), form_(form), grid_(grid), window_(window), menu_(new QMenu(window)) {
+  menu_->setObjectName("TableMenu");
+  menu_->setAccessibleName("Меню таблицы тарировки");
+  chart_ = menu_->addAction("График тарировки", this, [this] { ShowChart(); });
+  csv_ = menu_->addAction("Экспорт в CSV…", this, [this] { ExportTankTableCsv(form_); });
+  menu_->addSeparator();
+  pdf_ = menu_->addAction("Протокол в PDF…", this, [this] { SaveProtocolPdf(); });
+  print_ = menu_->addAction("Печать протокола…", this, [this] { PrintProtocol(); });
+  for (QAction* a : {chart_, csv_, pdf_, print_}) a->setObjectName(a->text());
+
+  ChoosePrinter = [this](QPrinter& printer) {
+    QPrintDialog dialog(&printer, window_);
+    dialog.setWindowTitle("Печать протокола");
+    return dialog.exec() == QDialog::Accepted;
+  };
+
+  if (grid_) {
+    // The menu key and Shift+F10 arrive as keys; a right click as a context menu request on
+    // the viewport.
+    grid_->installEventFilter(this);
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { Open(grid_->viewport()->mapToGlobal(pos)); });
+  }
+  watch_ = form_.Tank.WatchTable([this] { UpdateItems(); });
+  UpdateItems();
+}
+
+TableMenu::~TableMenu() {
+  form_.Tank.UnwatchTable(watch_);
+}
+
+ChartWindow* TableMenu::Chart() const {
+  return chartWindow_;
+}
+
+void TableMenu::UpdateItems() {
+  const bool enabled = TableMenuEnabled(form_);
+  for (QAction* a : {chart_, csv_, pdf_, print_}) a->setEnabled(enabled);
+}
+
+void TableMenu::Open(const QPoint& globalPos) {
+  UpdateItems();
+  menu_->popup(globalPos);
+  // Keyboard users start on the first item they can take.
+  if (QAction* first = chart_->isEnabled() ? chart_ : nullptr) menu_->setActiveAction(first);
+}
+
+QPoint TableMenu::KeyboardMenuPos() const {
+  QRect cell = grid_->visualRect(grid_->currentIndex());
+  if (!cell.isValid() || !grid_->viewport()->rect().intersects(cell)) cell = QRect(0, 0, 1, 1);
+  return grid_->viewport()->mapToGlobal(cell.center());
+}
+
+bool TableMenu::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool menuKey = key->key() == Qt::Key_Menu && key->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
+    if (menuKey || shiftF10) {
+      Open(KeyboardMenuPos());
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void TableMenu::ShowChart() {
+  if (!TableMenuEnabled(form_)) return;
+  if (!chartWindow_) chartWindow_ = new ChartWindow(form_, window_);
+  chartWindow_->show();
+  chartWindow_->raise();
+  chartWindow_->activateWindow();
+}
+
+void TableMenu::SaveProtocolPdf() {
+  if (!TableMenuEnabled(form_)) return;
+  const auto path = ChooseExportFile(form_, TExportFile::Pdf);
+  if (!path) return;
+  const QByteArray pdf = ProtocolPdf(GatherProtocolContent(form_));
+  if (pdf.isEmpty()) {
+    form_.ShowMessageBox(MsgCannotWriteExport(*path));
+    return;
+  }
+  WriteExportFile(form_, *path, pdf.toStdString());
+}
+
+void TableMenu::PrintProtocol() {
+  if (!TableMenuEnabled(form_)) return;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setDocName("Протокол тарировки");
+  if (!ChoosePrinter || !ChoosePrinter(printer)) return;
+  if (PaintProtocol(printer, GatherProtocolContent(form_)) == 0) {
+    form_.ShowMessageBox(kMsgCannotPrint);
+  }
+}
+
+}  // namespace lot5::gui

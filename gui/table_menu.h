@@ -1,0 +1,73 @@
+// The tank grid's context menu (right click, the menu key or Shift+F10): the chart window, the
+// CSV export, the protocol as PDF and on a printer. Its items work on the table on screen and
+// are disabled while the table is empty.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QAbstractItemView;
+class QAction;
+class QMenu;
+class QPrinter;
+class QWidget;
+
+namespace lot5 {
+class TForm1;
+}
+
+namespace lot5::gui {
+
+class ChartWindow;
+
+class TableMenu : public QObject {
+  Q_OBJECT
+ public:
+  // `grid` renders StringGrid1; `window` owns the chart window and the dialogs.
+  TableMenu(TForm1& form, QAbstractItemView* grid, QWidget* window);
+  ~TableMenu() override;
+
+  QMenu* Menu() const { return menu_; }
+  QAction* ChartAction() const { return chart_; }
+  QAction* CsvAction() const { return csv_; }
+  QAction* PdfAction() const { return pdf_; }
+  QAction* PrintAction() const { return print_; }
+  // The chart window once opened, else nullptr.
+  ChartWindow* Chart() const;
+
+  // Opens the menu at the point of the grid's viewport (global coordinates).
+  void Open(const QPoint& globalPos);
+
+  // "График тарировки": shows the chart window, raised.
+  void ShowChart();
+  // "Протокол в PDF…".
+  void SaveProtocolPdf();
+  // "Печать протокола…".
+  void PrintProtocol();
+
+  // Sets up the printer (the standard print dialog); false when the operator cancelled.
+  // Tests replace it.
+  std::function<bool(QPrinter&)> ChoosePrinter;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void UpdateItems();
+  // Where the keyboard opens the menu: at the current row, else at the grid's corner.
+  QPoint KeyboardMenuPos() const;
+
+  TForm1& form_;
+  QAbstractItemView* grid_;
+  QWidget* window_;
+  QMenu* menu_;
+  QAction* chart_;
+  QAction* csv_;
+  QAction* pdf_;
+  QAction* print_;
+  QPointer<ChartWindow> chartWindow_;
+  int watch_ = 0;
+};
+
+}  // namespace lot5::gui

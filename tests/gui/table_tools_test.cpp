@@ -1,0 +1,371 @@
+// The tank grid's context menu offscreen: reached by keyboard and mouse, its items named and
+// disabled without a table; the chart window following the table; the protocol as PDF (read
+// back with pdftotext) and on a printer; pictures of the chart and the PDF for review.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QChartView>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QMenu>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+#include <filesystem>
+
+#include "gui/main_window.h"
+#include "gui/table_chart.h"
+#include "gui/table_menu.h"
+#include "support/fakes.h"
+
+namespace lot5::gui {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FakeDialogs;
+using test::FakePortList;
+using test::FakeProcess;
+using test::FakeSerialPort;
+
+// Output of a command-line tool; fails the test when it cannot run.
+QString RunTool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+    return {};
+  }
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The text of the PDF's pages (all, or page `page`), one entry per line with its runs of blanks
+// made single spaces.
+QStringList PdfLines(const QString& pdf, int page = 0) {
+  QStringList args{"-layout", "-enc", "UTF-8"};
+  if (page > 0) args << "-f" << QString::number(page) << "-l" << QString::number(page);
+  args << pdf << "-";
+  QStringList lines;
+  for (QString line : RunTool("pdftotext", args).split('\n')) {
+    line = line.simplified();
+    if (!line.isEmpty()) lines << line;
+  }
+  return lines;
+}
+
+int PdfPages(const QString& pdf) {
+  const auto m = QRegularExpression(R"(Pages:\s+(\d+))").match(RunTool("pdfinfo", {pdf}));
+  return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+const QString kScreenshots = LOT5_SCREENSHOT_DIR;
+
+class TableToolsTest : public ::testing::Test {
+ protected:
+  TableToolsTest() {
+    clock.SetTimerHandler([this](TimerId id) { form.OnTimer(id); });
+    form.FormCreate();
+    form.PageControl1.SetActivePage(&form.TabSheet4);
+  }
+
+  void Show() {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+
+  QAbstractItemView* Grid() {
+    return qobject_cast<QAbstractItemView*>(window.WidgetFor("StringGrid1"));
+  }
+  TableMenu& Tools() { return *window.TableTools(); }
+
+  // Row i: volume 10·i, code 100 + 40·i, frequency 30000 − 200·i; the change is announced as
+  // the procedure announces it.
+  void Fill(int n) {
+    TTankTable& t = form.Tank.Table;
+    t.PointCount = n;
+    for (int i = 0; i < n; ++i) {
+      t.Volume[i] = 10 * i;
+      t.LevelCode[i] = 100 + 40 * i;
+      t.Frequency[i] = 30000 - 200 * i;
+    }
+    form.Tank.TableChanged();
+  }
+
+  void FillHeader() {
+    clock.SetToday({2013, 3, 5});
+    form.Sensor.Id1 = 1;
+    form.Sensor.Id2 = 2;
+    form.Sensor.Id3 = 345;
+    form.Edit7.SetText("12345");
+    form.Edit2.SetText("ООО Ромашка");
+    form.Edit1.SetText("КамАЗ 5320");
+    form.Edit3.SetText("А123ВС");
+    form.Edit4.SetText("Иванов");
+    form.Edit5.SetText("Петров");
+  }
+
+  // The menu's items as screen readers see them: name and whether it can be taken.
+  std::vector<std::pair<QString, bool>> AccessibleItems() {
+    std::vector<std::pair<QString, bool>> items;
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(Tools().Menu());
+    if (!menu) return items;
+    for (int i = 0; i < menu->childCount(); ++i) {
+      QAccessibleInterface* item = menu->child(i);
+      if (item->role() != QAccessible::MenuItem) continue;
+      items.emplace_back(item->text(QAccessible::Name), !item->state().disabled);
+    }
+    return items;
+  }
+
+  static QList<QPointF> Points(std::initializer_list<std::pair<int, int>> xy) {
+    QList<QPointF> out;
+    for (auto [x, y] : xy) out << QPointF(x, y);
+    return out;
+  }
+
+  TVirtualClock clock;
+  FakeSerialPort port{clock};
+  FakeDialogs dialogs;
+  FakePortList ports;
+  FakeProcess process{clock};
+  test::TempFolder folder;
+  TPlatform platform{clock, port, dialogs, ports, process, (folder.Path() / "lot5").string()};
+  TForm1 form{platform};
+  MainWindow window{form};
+};
+
+TEST_F(TableToolsTest, MenuKeyAndShiftF10OpenTheMenuWithNamedItemsDisabledWithoutATable) {
+  Show();
+  QAbstractItemView* grid = Grid();
+  ASSERT_NE(grid, nullptr);
+  grid->setFocus();
+  QMenu* menu = Tools().Menu();
+  const QStringList names = {"График тарировки", "Экспорт в CSV…", "Протокол в PDF…",
+                             "Печать протокола…"};
+
+  QTest::keyClick(grid, Qt::Key_Menu);
+  ASSERT_TRUE(menu->isVisible());
+  auto items = AccessibleItems();
+  ASSERT_EQ(items.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(items[i].first, names[i]);
+    EXPECT_FALSE(items[i].second) << names[i].toStdString();
+  }
+  // Enter on a disabled menu opens nothing.
+  QTest::keyClick(menu, Qt::Key_Return);
+  EXPECT_EQ(Tools().Chart(), nullptr);
+  menu->hide();
+
+  Fill(3);
+  QTest::keyClick(grid, Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_TRUE(menu->isVisible());
+  items = AccessibleItems();
+  ASSERT_EQ(items.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(items[i].second) << names[i].toStdString();
+  // The first item is active: Enter opens the chart window.
+  QTest::keyClick(menu, Qt::Key_Return);
+  EXPECT_FALSE(menu->isVisible());
+  ASSERT_NE(Tools().Chart(), nullptr);
+  EXPECT_TRUE(Tools().Chart()->isVisible());
+  EXPECT_EQ(Tools().Chart()->windowTitle(), QString("График тарировки"));
+  EXPECT_FALSE(Tools().Chart()->isModal());
+}
+
+TEST_F(TableToolsTest, RightClickOpensTheMenuAndItsItemsFollowTheTable) {
+  Show();
+  QWidget* viewport = Grid()->viewport();
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 20),
+                          viewport->mapToGlobal(QPoint(20, 20)));
+  QApplication::sendEvent(viewport, &click);
+  QMenu* menu = Tools().Menu();
+  ASSERT_TRUE(menu->isVisible());
+  EXPECT_FALSE(Tools().CsvAction()->isEnabled());
+  // A table taken while the menu is open enables the items; an emptied one disables them.
+  Fill(1);
+  EXPECT_TRUE(Tools().CsvAction()->isEnabled());
+  Fill(0);
+  EXPECT_FALSE(Tools().PrintAction()->isEnabled());
+  menu->hide();
+}
+
+TEST_F(TableToolsTest, ChartFollowsTheTableAndMarksPointsOutOfOrder) {
+  Fill(3);
+  Tools().ChartAction()->trigger();
+  ChartWindow* w = Tools().Chart();
+  ASSERT_NE(w, nullptr);
+  const TableChart& byCode = w->Chart(ChartAxis::LevelCode);
+  const TableChart& byF = w->Chart(ChartAxis::Frequency);
+  EXPECT_EQ(byCode.Line()->points(), Points({{100, 0}, {140, 10}, {180, 20}}));
+  EXPECT_EQ(byCode.Points()->points(), byCode.Line()->points());
+  EXPECT_EQ(byF.Line()->points(), Points({{30000, 0}, {29800, 10}, {29600, 20}}));
+  EXPECT_TRUE(byCode.Breaks()->points().isEmpty());
+
+  // A point accepted.
+  TTankTable& t = form.Tank.Table;
+  t.Volume[3] = 30;
+  t.LevelCode[3] = 220;
+  t.Frequency[3] = 29700;  // not below the previous one
+  t.PointCount = 4;
+  form.Tank.TableChanged();
+  EXPECT_EQ(byCode.Line()->points().size(), 4);
+  EXPECT_EQ(byCode.Breaks()->points(), Points({{220, 30}}));
+  EXPECT_EQ(byF.Breaks()->points(), Points({{29700, 30}}));
+  EXPECT_TRUE(w->View(ChartAxis::LevelCode)->accessibleDescription().contains("4"));
+
+  // A volume edited (this row and the later ones shift).
+  t.Volume[2] = 25;
+  t.Volume[3] = 35;
+  form.Tank.TableChanged();
+  EXPECT_EQ(byCode.Line()->points(), Points({{100, 0}, {140, 10}, {180, 25}, {220, 35}}));
+
+  // Rows deleted from the third on.
+  t.PointCount = 2;
+  form.Tank.TableChanged();
+  EXPECT_EQ(byCode.Line()->points(), Points({{100, 0}, {140, 10}}));
+  EXPECT_TRUE(byCode.Breaks()->points().isEmpty());
+
+  // Another table loaded.
+  Fill(5);
+  EXPECT_EQ(byF.Line()->points().size(), 5);
+  EXPECT_EQ(byF.Line()->points().last(), QPointF(29200, 40));
+
+  // The axes hold every point.
+  for (const TableChart* c : {&byCode, &byF}) {
+    auto* x = qobject_cast<QValueAxis*>(c->Chart()->axes(Qt::Horizontal).first());
+    auto* y = qobject_cast<QValueAxis*>(c->Chart()->axes(Qt::Vertical).first());
+    for (const QPointF& p : c->Line()->points()) {
+      EXPECT_TRUE(p.x() >= x->min() && p.x() <= x->max());
+      EXPECT_TRUE(p.y() >= y->min() && p.y() <= y->max());
+    }
+    EXPECT_FALSE(x->titleText().isEmpty());
+    EXPECT_EQ(y->titleText(), QString("Объем, л"));
+  }
+}
+
+TEST_F(TableToolsTest, PicturesOfTheChartWindowForReview) {
+  Fill(20);
+  form.Tank.Table.Frequency[12] = form.Tank.Table.Frequency[11] + 50;  // a misread point
+  form.Tank.TableChanged();
+  Tools().ShowChart();
+  ChartWindow* w = Tools().Chart();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  ASSERT_TRUE(QDir().mkpath(kScreenshots));
+  EXPECT_TRUE(w->grab().save(kScreenshots + "/chart_code.png"));
+  w->Tabs()->setCurrentIndex(1);
+  EXPECT_TRUE(w->grab().save(kScreenshots + "/chart_frequency.png"));
+  EXPECT_EQ(w->Chart(ChartAxis::LevelCode).Breaks()->points(), Points({{580, 120}}));
+}
+
+TEST_F(TableToolsTest, ProtocolPdfHoldsTheProtocolAndEveryRowOverSeveralPages) {
+  FillHeader();
+  Fill(100);
+  const QString pdf = QString::fromStdString((folder.Path() / "protocol.pdf").string());
+  dialogs.SaveFiles.push_back(pdf.toStdString());
+  Tools().PdfAction()->trigger();
+  ASSERT_EQ(dialogs.SaveDialogs.size(), 1u);
+  EXPECT_EQ(dialogs.SaveDialogs[0].FileName, "P_А123ВС.pdf");
+  EXPECT_EQ(dialogs.SaveDialogs[0].Folder, (folder.Path() / "ПРОТОКОЛ/").string());
+  ASSERT_TRUE(QFile::exists(pdf));
+  EXPECT_TRUE(dialogs.MessageBoxes.empty());
+
+  const QStringList lines = PdfLines(pdf);
+  for (const char* line :
+       {"ПРОТОКОЛ", "тарировки датчика уровня", "Дата 05.03.13г.", "Номер датчика (ID) 01 02 00345",
+        "Номер пломбы 12345", "Предприятие ООО Ромашка", "Автомобиль КамАЗ 5320",
+        "Гос. номер А123ВС", "Длина датчика уровня НЕ ВВЕДЕНА", "Дискретность тарировки 10 литров",
+        "Данные тарировки:", "Тарировку выполнил Иванов", "При тарировке присутствовал Петров"}) {
+    EXPECT_TRUE(lines.contains(line)) << line;
+  }
+  // Every row once, in order, as the text protocol prints its cells.
+  int last = -1;
+  for (int i = 0; i < 100; ++i) {
+    const QString row = QString("%1 %2 %3 %4")
+                            .arg(i + 1)
+                            .arg(10 * i, 5, 10, QChar('0'))
+                            .arg(100 + 40 * i, 4, 10, QChar('0'))
+                            .arg(30000 - 200 * i, 5, 10, QChar('0'));
+    EXPECT_EQ(lines.count(row), 1) << row.toStdString();
+    const int at = lines.indexOf(row);
+    EXPECT_GT(at, last) << row.toStdString();
+    last = at;
+  }
+  // The table runs over several pages, each under the table's heading; the signatures close
+  // the document after the curve.
+  const int pages = PdfPages(pdf);
+  EXPECT_GE(pages, 3);
+  int pagesWithRows = 0;
+  for (int page = 1; page <= pages; ++page) {
+    const QStringList text = PdfLines(pdf, page);
+    const bool hasRows = text.filter(QRegularExpression(R"(^\d+ \d{5} \d{4} \d{5}$)")).size() > 0;
+    if (!hasRows) continue;
+    ++pagesWithRows;
+    EXPECT_TRUE(text.contains("№ Объем, л Число N Частота F")) << "page " << page;
+  }
+  EXPECT_GE(pagesWithRows, 3);
+  const QStringList lastPage = PdfLines(pdf, pages);
+  EXPECT_TRUE(lastPage.contains("При тарировке присутствовал Петров"));
+  EXPECT_TRUE(lines.contains("Объем от кода уровня N"));
+  EXPECT_TRUE(lines.contains("Объем от частоты F"));
+  EXPECT_GT(lines.indexOf("Объем от кода уровня N"), last);
+
+  // The first page and the curve's page as pictures for review.
+  ASSERT_TRUE(QDir().mkpath(kScreenshots));
+  RunTool("pdftoppm", {"-png", "-r", "70", "-f", "1", "-l", "1", "-singlefile", pdf,
+                       kScreenshots + "/protocol_page1"});
+  RunTool("pdftoppm",
+          {"-png", "-r", "70", "-f", QString::number(pages), "-l", QString::number(pages),
+           "-singlefile", pdf, kScreenshots + "/protocol_last"});
+  EXPECT_TRUE(QFile::exists(kScreenshots + "/protocol_page1.png"));
+}
+
+TEST_F(TableToolsTest, PrintSendsTheSamePagesToThePrinterAndACancelPrintsNothing) {
+  FillHeader();
+  Fill(60);
+  const QString out = QString::fromStdString((folder.Path() / "printed.pdf").string());
+  int asked = 0;
+  Tools().ChoosePrinter = [&](QPrinter&) {
+    ++asked;
+    return false;
+  };
+  Tools().PrintAction()->trigger();
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(QFile::exists(out));
+
+  Tools().ChoosePrinter = [&](QPrinter& printer) {
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(out);
+    return true;
+  };
+  Tools().PrintAction()->trigger();
+  ASSERT_TRUE(QFile::exists(out));
+  const QStringList lines = PdfLines(out);
+  EXPECT_TRUE(lines.contains("ПРОТОКОЛ"));
+  EXPECT_TRUE(lines.contains("1 00000 0100 30000"));
+  EXPECT_TRUE(lines.contains("60 00590 2460 18200"));
+  EXPECT_TRUE(lines.contains("Тарировку выполнил Иванов"));
+  EXPECT_TRUE(dialogs.MessageBoxes.empty());
+}
+
+TEST_F(TableToolsTest, WithAnEmptyTableTheItemsDoNothing) {
+  for (QAction* a :
+       {Tools().ChartAction(), Tools().CsvAction(), Tools().PdfAction(), Tools().PrintAction()}) {
+    EXPECT_FALSE(a->isEnabled());
+  }
+  int asked = 0;
+  Tools().ChoosePrinter = [&](QPrinter&) { return ++asked, false; };
+  Tools().ShowChart();
+  Tools().SaveProtocolPdf();
+  Tools().PrintProtocol();
+  EXPECT_EQ(Tools().Chart(), nullptr);
+  EXPECT_TRUE(dialogs.SaveDialogs.empty());
+  EXPECT_EQ(asked, 0);
+}
+
+}  // namespace
+}  // namespace lot5::gui
