@@ -2,9 +2,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/form.h"
-#include "calibration/calibration_record.h"
+#include "report/protocol_content.h"
 #include "text/file_write.h"
 #include "text/format.h"
 #include "text/work_file_name.h"
@@ -16,76 +17,70 @@ namespace {
 
 // One table cell on each side, or one on the left with an empty right half whose last cell is
 // 10 or 11 spaces wide.
-std::string BothCells(const TTankTable& t, int left, int right) {
-  return FormatText("| %05d |  %04d   |  %05d    |  | %05d |  %04d   |  %05d    |\n",
-                    t.Volume[left], t.LevelCode[left], t.Frequency[left], t.Volume[right],
-                    t.LevelCode[right], t.Frequency[right]);
+std::string BothCells(const TTankPoint& left, const TTankPoint& right) {
+  return FormatText("| %05d |  %04d   |  %05d    |  | %05d |  %04d   |  %05d    |\n", left.Volume,
+                    left.LevelCode, left.Frequency, right.Volume, right.LevelCode, right.Frequency);
 }
-std::string LeftCellNarrow(const TTankTable& t, int row) {
-  return FormatText("| %05d |  %04d   |  %05d    |  |       |         |          |\n",
-                    t.Volume[row], t.LevelCode[row], t.Frequency[row]);
+std::string LeftCellNarrow(const TTankPoint& row) {
+  return FormatText("| %05d |  %04d   |  %05d    |  |       |         |          |\n", row.Volume,
+                    row.LevelCode, row.Frequency);
 }
-std::string LeftCellWide(const TTankTable& t, int row) {
-  return FormatText("| %05d |  %04d   |  %05d    |  |       |         |           |\n",
-                    t.Volume[row], t.LevelCode[row], t.Frequency[row]);
+std::string LeftCellWide(const TTankPoint& row) {
+  return FormatText("| %05d |  %04d   |  %05d    |  |       |         |           |\n", row.Volume,
+                    row.LevelCode, row.Frequency);
 }
 
 // The left column runs down the first half, the right column down the second; an odd count
 // leaves the middle row for a closing line.
-std::string TableLines(const TTankTable& t) {
-  const int n = t.PointCount;
+std::string TableLines(const std::vector<TTankPoint>& rows) {
+  const int n = static_cast<int>(rows.size());
   const int h = n / 2;
   if (n == 0) return {};
-  if (n == 1) return LeftCellNarrow(t, 0);
-  if (n == 2) return BothCells(t, 0, 1);
+  if (n == 1) return LeftCellNarrow(rows[0]);
+  if (n == 2) return BothCells(rows[0], rows[1]);
   std::string out;
   const int rightStart = n % 2 == 0 ? h : h + 1;
-  for (int i = 0; i < h; ++i) out += BothCells(t, i, rightStart + i);
-  if (n % 2 != 0) out += LeftCellWide(t, h);
+  for (int i = 0; i < h; ++i) out += BothCells(rows[i], rows[rightStart + i]);
+  if (n % 2 != 0) out += LeftCellWide(rows[h]);
   return out;
 }
 
 }  // namespace
 
-void TProtocol::WriteProtocolReport() {
-  const std::string& number = F.Edit3.Text();
-  const auto path =
-      WorkFileName(F.App.ProtocolFolder, kProtocolFilePrefix, number, kProtocolFileExtension);
-  const auto record = WorkFileName(F.App.CalibrationFolder, kCalibrationFilePrefix, number,
-                                   kCalibrationFileExtension);
-  if (!path || !record) {
-    F.ShowStatusError(kMsgBadRegistrationNumber);
-    return;
-  }
-  const int32_t step = F.Tank.Discreteness();
-  const LocalDate today = F.P.Clock.Today();
-  const int32_t length = ReadCalibrationLength(*record);
-
+std::string ProtocolText(const TProtocolContent& c) {
   const std::string separator =
       FormatText("-------------------------------  -------------------------------\n");
   std::string text;
   text += FormatText("                          ПРОТОКОЛ\n");
   text += FormatText("                тарировки датчика уровня\n");
-  text += FormatText("Дата %02d.%02d.%02dг.\n", today.Day, today.Month, today.Year - 2000);
-  text +=
-      FormatText("Номер датчика (ID)  %02d %02d %05d\n", F.Sensor.Id1, F.Sensor.Id2, F.Sensor.Id3);
-  text += FormatText("Номер пломбы   %s\n", F.Edit7.Text());
-  text += FormatText("Предприятие         %s\n", F.Edit2.Text());
-  text += FormatText("Автомобиль   %s       Гос. номер   %s\n", F.Edit1.Text(), number);
-  text += length != 0 ? FormatText("Длина датчика уровня %4d мм.\n", length)
-                      : FormatText("Длина датчика уровня      НЕ ВВЕДЕНА\n");
-  text += FormatText("Дискретность тарировки:  %3d литров\n\n\n", step);
+  text += FormatText("Дата %02d.%02d.%02dг.\n", c.Date.Day, c.Date.Month, c.Date.Year - 2000);
+  text += FormatText("Номер датчика (ID)  %02d %02d %05d\n", c.Id1, c.Id2, c.Id3);
+  text += FormatText("Номер пломбы   %s\n", c.Seal);
+  text += FormatText("Предприятие         %s\n", c.Company);
+  text += FormatText("Автомобиль   %s       Гос. номер   %s\n", c.Vehicle, c.RegistrationNumber);
+  text += c.Length != 0 ? FormatText("Длина датчика уровня %4d мм.\n", c.Length)
+                        : FormatText("Длина датчика уровня      НЕ ВВЕДЕНА\n");
+  text += FormatText("Дискретность тарировки:  %3d литров\n\n\n", c.Step);
   text += FormatText("Данные тарировки:\n");
   text += separator;
   text += FormatText("| Объем | Число N | Частота F |  | Объем | Число N | Частота F |\n");
   text += separator;
-  text += TableLines(F.Tank.Table);
+  text += TableLines(c.Rows);
   text += FormatText("-------------------------------  --------------------------------\n");
   text += FormatText("\n\n");
-  text += FormatText("Тарировку выполнил        _______________%s\n", F.Edit4.Text());
-  text += FormatText("При тарировке присутствовал_______________%s\n", F.Edit5.Text());
+  text += FormatText("Тарировку выполнил        _______________%s\n", c.CalibratedBy);
+  text += FormatText("При тарировке присутствовал_______________%s\n", c.Witness);
+  return text;
+}
 
-  if (!WriteFileReplacing(fs::path(*path), text)) {
+void TProtocol::WriteProtocolReport() {
+  const auto path = WorkFileName(F.App.ProtocolFolder, kProtocolFilePrefix, F.Edit3.Text(),
+                                 kProtocolFileExtension);
+  if (!path) {
+    F.ShowStatusError(kMsgBadRegistrationNumber);
+    return;
+  }
+  if (!WriteFileReplacing(fs::path(*path), ProtocolText(GatherProtocolContent(F)))) {
     F.ShowMessageBox(MsgCannotOpenFile(fs::path(*path).filename().string()));
   }
 }

@@ -1,9 +1,16 @@
 // The protocol of a tank calibration: a printable text file in the protocols folder.
 #pragma once
 
+#include <string>
+
+#include "report/protocol_content.h"
+
 namespace lot5 {
 
 class TForm1;
+
+// The protocol file's bytes (Windows-1251, CR LF) for the content.
+std::string ProtocolText(const TProtocolContent& content);
 
 class TProtocol {
  public:

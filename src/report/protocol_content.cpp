@@ -35,8 +35,7 @@ TProtocolContent GatherProtocolContent(const TForm1& F) {
   const auto record = WorkFileName(F.App.CalibrationFolder, kCalibrationFilePrefix,
                                    c.RegistrationNumber, kCalibrationFileExtension);
   c.Length = record ? ReadCalibrationLength(*record) : 0;
-  // Typing is disabled, so the value is the integer the arrows set.
-  c.Step = static_cast<int32_t>(F.RxSpinEdit8.Value());
+  c.Step = F.Tank.Discreteness();
   c.Rows = TankRows(F.Tank.Table);
   return c;
 }

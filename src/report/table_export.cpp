@@ -65,8 +65,7 @@ std::optional<std::string> ChooseExportFile(TForm1& F, TExportFile kind) {
 }
 
 std::string MsgCannotWriteExport(const std::string& path) {
-  // Worded as the box for the settings file.
-  return "Файл " + fs::path(path).filename().string() + " не удается открыть";
+  return MsgCannotOpenFile(fs::path(path).filename().string());
 }
 
 bool WriteExportFile(TForm1& F, const std::string& path, const std::string& bytes) {
