@@ -124,6 +124,7 @@ TTankLoad TTank::LoadTankFile(const std::string& path) {
     Table.Frequency[i] = rows.Frequency[i];
   }
   Table.PointCount = rows.PointCount;
+  TableChanged();
   return TTankLoad::Loaded;
 }
 

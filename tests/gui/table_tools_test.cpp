@@ -229,10 +229,16 @@ TEST_F(TableToolsTest, ChartFollowsTheTableAndMarksPointsOutOfOrder) {
   EXPECT_EQ(byCode.Line()->points(), Points({{100, 0}, {140, 10}}));
   EXPECT_TRUE(byCode.Breaks()->points().isEmpty());
 
-  // Another table loaded.
-  Fill(5);
+  // A table file loaded.
+  const fs::path file = folder.Path() / "loaded.tar";
+  test::WriteFileBytes(file,
+                       " 0\r\n 0\r\n 0\r\n 0\r\n 0\r\n 10\r\n"
+                       "00000 0050 31000\r\n00010 0090 30500\r\n00020 0130 30000\r\n"
+                       "00030 0170 29500\r\n00040 0210 29000\r\n");
+  ASSERT_EQ(form.Tank.LoadTankFileIntoGrid(file.string()), TTankLoad::Loaded);
   EXPECT_EQ(byF.Line()->points().size(), 5);
-  EXPECT_EQ(byF.Line()->points().last(), QPointF(29200, 40));
+  EXPECT_EQ(byF.Line()->points().last(), QPointF(29000, 40));
+  EXPECT_EQ(byCode.Line()->points().first(), QPointF(50, 0));
 
   // The axes hold every point.
   for (const TableChart* c : {&byCode, &byF}) {

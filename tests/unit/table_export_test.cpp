@@ -81,6 +81,23 @@ TEST(TableChanged, TellsEachObserverUntilItIsRemoved) {
   EXPECT_EQ(f.Tank.TableVersion(), before + 3);
 }
 
+TEST(TableChanged, ALoadedFileIsAnnouncedWithItsRowsAndAFailedLoadIsNot) {
+  Harness h;
+  TForm1& f = h.Start();
+  std::vector<int> seen;  // the row count each announcement found
+  f.Tank.WatchTable([&] { seen.push_back(f.Tank.Table.PointCount); });
+  const fs::path good = h.ProgramFolder() / "good.tar";
+  WriteFileBytes(good,
+                 " 0\r\n 0\r\n 0\r\n 0\r\n 0\r\n 10\r\n"
+                 "00000 0100 30000\r\n00010 0140 29800\r\n00020 0180 29600\r\n");
+  ASSERT_EQ(f.Tank.LoadTankFile(good.string()), TTankLoad::Loaded);
+  EXPECT_EQ(seen, std::vector<int>{3});
+  const fs::path bad = h.ProgramFolder() / "bad.tar";
+  WriteFileBytes(bad, " 0\r\n");
+  ASSERT_EQ(f.Tank.LoadTankFile(bad.string()), TTankLoad::BadFile);
+  EXPECT_EQ(seen, std::vector<int>{3});
+}
+
 class TableExportTest : public ::testing::Test {
  protected:
   TableExportTest() : f(h.Start()) {
