@@ -139,10 +139,6 @@ class NullDialogs : public IDialogs {
   std::optional<std::string> ChooseFile(const std::string&, const std::string&) override {
     return std::nullopt;
   }
-  std::optional<std::string> ChooseSaveFile(const std::string&, const std::string&,
-                                            const std::string&) override {
-    return std::nullopt;
-  }
 };
 
 fs::path MakeTempFolder(const char* tag) {

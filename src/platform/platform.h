@@ -72,10 +72,14 @@ class IDialogs {
   virtual std::optional<std::string> ChooseFile(const std::string& filter,
                                                 const std::string& initialFolder) = 0;
   // A file-save dialog opened in the folder with the proposed file name; the chosen path,
-  // empty when cancelled. The dialog has asked before naming an existing file.
+  // empty when cancelled. The dialog has asked before naming an existing file. Without a
+  // save dialog (programs that never export) it is always cancelled.
   virtual std::optional<std::string> ChooseSaveFile(const std::string& filter,
                                                     const std::string& initialFolder,
-                                                    const std::string& fileName) = 0;
+                                                    const std::string& fileName) {
+    (void)filter, (void)initialFolder, (void)fileName;
+    return std::nullopt;
+  }
 };
 
 struct PortEntry {

@@ -38,10 +38,6 @@ class RecordingDialogs : public IDialogs {
     Files.pop_front();
     return f;
   }
-  std::optional<std::string> ChooseSaveFile(const std::string&, const std::string&,
-                                            const std::string&) override {
-    return std::nullopt;
-  }
   std::vector<std::string> Boxes, Errors, Questions;
   std::map<std::string, bool> AnswerTo;
   std::deque<std::string> Files;
