@@ -34,6 +34,7 @@ void TTank::BitBtn7Click() {
     ScrollTankGrid();
   }
   PrepareNextPoint();
+  TableChanged();
 }
 
 void TTank::BitBtn8Click() {
@@ -79,6 +80,7 @@ void TTank::VrMediaButton3Click() {
     volume.SetMinValue(last + 1);
     volume.SetValue(last + Discreteness());
   }
+  TableChanged();
 }
 
 void TTank::HeaderFieldExit(const TEdit& edit, std::string& saved) {

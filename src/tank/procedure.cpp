@@ -102,6 +102,7 @@ void TTank::StartCalibration() {
   RememberHeader();
   ClearTankGrid();
   Table.PointCount = 0;
+  TableChanged();
   EnterTakingPoints();
 }
 
@@ -155,6 +156,7 @@ void TTank::BitBtn10Click() {
   PrepareNextPoint();
   ShowTankRow(r);
   ScrollTankGridToNewPoint();
+  TableChanged();
 }
 
 void TTank::BitBtn6Click() {
