@@ -122,6 +122,7 @@ void TReplacement::RecalculateTable() {
     }
     F.Tank.ScrollTankGrid();
   }
+  F.Tank.TableChanged();
   // A failure to write has been reported there; the new values stay, so a later rewrite
   // (a header field left changed, another recalculation) can store them.
   F.Tank.RewriteTankFile();

@@ -205,7 +205,8 @@ TEST_F(TableToolsTest, ChartFollowsTheTableAndMarksPointsOutOfOrder) {
   EXPECT_EQ(byF.Line()->points(), Points({{30000, 0}, {29800, 10}, {29600, 20}}));
   EXPECT_TRUE(byCode.Breaks()->points().isEmpty());
 
-  // A point accepted.
+  // A row added and announced, as accepting a point does (the paths' own announcements are
+  // tested in the core).
   TTankTable& t = form.Tank.Table;
   t.Volume[3] = 30;
   t.LevelCode[3] = 220;
@@ -217,7 +218,7 @@ TEST_F(TableToolsTest, ChartFollowsTheTableAndMarksPointsOutOfOrder) {
   EXPECT_EQ(byF.Breaks()->points(), Points({{29700, 30}}));
   EXPECT_TRUE(w->View(ChartAxis::LevelCode)->accessibleDescription().contains("4"));
 
-  // A volume edited (this row and the later ones shift).
+  // A volume edited: this row and the later ones shift.
   t.Volume[2] = 25;
   t.Volume[3] = 35;
   form.Tank.TableChanged();

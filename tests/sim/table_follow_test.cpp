@@ -74,6 +74,22 @@ TEST_F(TableFollow, StartAcceptDeleteEditAndContinueEachAnnounceTheNewRows) {
   EXPECT_TRUE(seen.back().empty());
 }
 
+TEST_F(TableFollow, ARecalculatedTableIsAnnouncedWithItsNewFrequencies) {
+  StartAt(0);
+  const std::vector<Row> rows = {{0, 10, 14000}, {50, 500, 9000}, {100, 1000, 4100}};
+  Continue(kHeader, rows);
+  Watch();
+  f->BitBtn15.Click();  // "Замена датчика"
+  f->BitBtn17.Click();  // "Ручной"
+  f->RxSpinEdit6.TypeText("15000");
+  f->RxSpinEdit7.TypeText("4000");
+  f->VrMediaButton7.Click();
+  f->BitBtn18.Click();  // "Перерасчет таблицы"
+  ASSERT_EQ(seen.size(), 1u) << f->StaticText2.Caption();
+  // The frequencies of the worked example for this table and pair.
+  EXPECT_EQ(seen.back(), Curve({{0, 10, 14892}, {50, 500, 9515}, {100, 1000, 4246}}));
+}
+
 TEST_F(TableFollow, RefusedChangesAnnounceNothing) {
   StartAt(0);
   std::vector<Row> rows = {{0, 0, 28000}, {10, 82, 27600}, {20, 164, 27200}};
