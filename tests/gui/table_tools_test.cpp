@@ -10,15 +10,19 @@
 #include <QChartView>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "gui/main_window.h"
+#include "gui/qt_platform.h"
 #include "gui/table_chart.h"
 #include "gui/table_menu.h"
 #include "support/fakes.h"
@@ -372,6 +376,37 @@ TEST_F(TableToolsTest, WithAnEmptyTableTheItemsDoNothing) {
   EXPECT_EQ(Tools().Chart(), nullptr);
   EXPECT_TRUE(dialogs.SaveDialogs.empty());
   EXPECT_EQ(asked, 0);
+}
+
+// The real save dialog: opened in the proposed folder with the proposed name; a name typed
+// without an extension gets the filter's.
+TEST(QtSaveDialog, OpensOnTheProposalAndAddsTheFiltersExtension) {
+  test::TempFolder folder;
+  const QString dir = QString::fromStdString(folder.Path().string());
+  QtDialogs dialogs;
+  QString shownDir, shownName;
+  int tries = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!d) {
+      if (++tries > 500) poll.stop();  // the dialog never came: the result shows it
+      return;
+    }
+    poll.stop();
+    shownDir = d->directory().absolutePath();
+    shownName = QFileInfo(d->selectedFiles().value(0)).fileName();
+    auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+    if (name) name->setText("fleet");
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  });
+  poll.start(10);
+  const auto chosen =
+      dialogs.ChooseSaveFile("таблица CSV (*.csv)|*.csv", dir.toStdString() + "/", "T_А123ВС.csv");
+  EXPECT_EQ(shownDir, QDir(dir).absolutePath());
+  EXPECT_EQ(shownName, QString("T_А123ВС.csv"));
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(QString::fromStdString(*chosen), QDir(dir).absoluteFilePath("fleet.csv"));
 }
 
 }  // namespace
