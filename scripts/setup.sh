@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks, then configures and builds into build/.
+# LOT5_BUILD_DIR names another build folder; arguments go to CMake (after the defaults, so they
+# override them). LOT5_FUZZ_TOOLS=ON also installs clang for the fuzz targets; LOT5_JOBS
+# limits the parallel jobs (2 by default); LOT5_TARGETS builds only the targets named.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-charts-dev
           libgl-dev googletest libgtest-dev fonts-dejavu-core fonts-liberation2 libc-bin
           poppler-utils)
+if [ "${LOT5_FUZZ_TOOLS:-OFF}" = ON ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -18,6 +24,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q "${missing[@]}"
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${LOT5_BUILD_TYPE:-RelWithDebInfo}" \
-  -DLOT5_WERROR="${LOT5_WERROR:-OFF}" >/dev/null
-cmake --build build -j "${LOT5_JOBS:-2}"
+build_dir="${LOT5_BUILD_DIR:-build}"
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${LOT5_BUILD_TYPE:-RelWithDebInfo}" \
+  -DLOT5_WERROR="${LOT5_WERROR:-OFF}" "$@" >/dev/null
+cmake --build "$build_dir" -j "${LOT5_JOBS:-2}" ${LOT5_TARGETS:+--target $LOT5_TARGETS}
