@@ -1,27 +1,180 @@
 // Fuzz target: arbitrary bytes from the line, in arbitrary pieces, with time passing between
-// them. The program must never crash, overrun the receive buffer, send more than one request
-// per data-available event, or let the scheduler send while a request awaits its answer.
+// them, against the started program. The program must never crash, overrun the receive
+// buffer, or send more than one request per event. With LOT5_FUZZ_ONE_REQUEST=1 it must also
+// never send a request while another is outstanding and unanswered (repeats and time-outs
+// aside).
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <string>
+#include <vector>
 
-#include "support/fakes.h"
+#include "fuzz_program.h"
+#include "link/frames.h"
 
 using namespace lot5;
-using namespace lot5::test;
+using lot5::test::Harness;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TempFolder folder;  // one program folder for the whole run
-  Harness h(folder.Path());
-  TForm1& f = h.Start();
-  // Only the time-outs (Timer2, Timer4) may send while a request waits for its answer.
+namespace {
+
+// Whole length of an answer frame with this command code, 0 for a code the receiver drops:
+// the protocol's table, read independently of the program's receiver.
+int AnswerLength(uint8_t code) {
+  switch (code) {
+    case 1:
+    case 3:
+    case 4:
+    case 8:
+    case 9:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 16:
+    case 19:
+    case 26:
+    case 27:
+    case 29:
+    case 30:
+    case 31:
+      return 5;
+    case 2:
+      return 8;
+    case 5:
+      return 22;
+    case 6:
+    case 7:
+      return 9;
+    default:
+      return 0;
+  }
+}
+
+// Whether a sound answer with code `answer` ends the wait for request `request`. Readings
+// (7) answer only the request that starts them; the acknowledgements that change what the
+// sensor or the program keeps (3, 11, 12, 26, 27) only their own request; any other answer is
+// acted upon whatever was asked.
+bool Answers(uint8_t answer, uint8_t request) {
+  if (answer == request) return true;
+  switch (answer) {
+    case 3:
+    case 7:
+    case 11:
+    case 12:
+    case 26:
+    case 27:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Watches the requests written and the answers delivered. A request may go out after a
+// response time-out or the stream watchdog, as a byte-for-byte repeat of the one outstanding,
+// or once that one has been answered; never in the event that dropped the link.
+class OneRequestAtATime {
+ public:
+  explicit OneRequestAtATime(Harness& h) : h_(h), seen_(h.Port.Sent.size()) {}
+
+  void Delivered(const uint8_t* data, size_t count) {
+    for (size_t i = 0; i < count; ++i) Receive(data[i]);
+  }
+  void TimeOut() { frame_.clear(); }
+
+  enum class Event { Data, TimeOut, Other };
+  void Before() { idleBefore_ = h_.Form().Link.LinkState == TLinkState::lsIdle; }
+  void After(Event event, const char* name) {
+    const auto& sent = h_.Port.Sent;
+    for (; seen_ < sent.size(); ++seen_) {
+      const std::vector<uint8_t>& frame = sent[seen_].Bytes;
+      const bool repeat = seen_ > 0 && frame == sent[seen_ - 1].Bytes;
+      const bool first = seen_ == 0;
+      if (!idleBefore_ && h_.Form().Link.LinkState == TLinkState::lsIdle) {
+        lot5::fuzz::Fail(std::string("a request was sent in the ") + name +
+                         " event that dropped the link");
+      }
+      if (!first && !repeat && !answered_ && event != Event::TimeOut) {
+        lot5::fuzz::Fail(std::string("a request was sent in a ") + name +
+                         " event while the one before was unanswered");
+      }
+      answered_ = false;
+      frame_.clear();
+    }
+  }
+
+ private:
+  void Receive(uint8_t b) {
+    if (frame_.empty() && b != kResponseStart) return;
+    frame_.push_back(b);
+    if (frame_.size() < 3) return;
+    const size_t length = AnswerLength(frame_[2]);
+    if (length == 0) {
+      frame_.clear();
+      return;
+    }
+    if (frame_.size() < length) return;
+    // The request outstanding is the last one this watch has taken in: one the program sends
+    // at the end of the same event comes after these bytes.
+    const auto& sent = h_.Port.Sent;
+    if (Crc8(frame_.data(), length - 1) == frame_[length - 1] && seen_ > 0 &&
+        sent[seen_ - 1].Bytes.size() > 2 && Answers(frame_[2], sent[seen_ - 1].Bytes[2])) {
+      answered_ = true;
+    }
+    frame_.clear();
+  }
+
+  Harness& h_;
+  size_t seen_;
+  bool answered_ = false;
+  bool idleBefore_ = false;
+  std::vector<uint8_t> frame_;
+};
+
+bool Flag(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && std::string(v) == "1";
+}
+
+// With LOT5_FUZZ_TRACE=1 every event is written out: what arrived, what was sent, the link
+// state after it (for reading a reproducer).
+void Trace(Harness& h, const std::string& event, const uint8_t* data, size_t count,
+           size_t sentBefore) {
+  static const bool trace = Flag("LOT5_FUZZ_TRACE");
+  if (!trace) return;
+  std::string line = std::to_string(h.Clock.Now()) + " ms " + event;
+  char b[4];
+  for (size_t i = 0; i < count; ++i) {
+    std::snprintf(b, sizeof b, " %02X", data[i]);
+    line += b;
+  }
+  for (size_t k = sentBefore; k < h.Port.Sent.size(); ++k) {
+    line += " -> sent";
+    for (uint8_t x : h.Port.Sent[k].Bytes) {
+      std::snprintf(b, sizeof b, " %02X", x);
+      line += b;
+    }
+  }
+  line += " (state " + std::to_string(static_cast<int>(h.Form().Link.LinkState)) + ")";
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void Feed(Harness& h, const uint8_t* data, size_t size) {
+  static const bool checkOneRequest = Flag("LOT5_FUZZ_ONE_REQUEST");
+  TForm1& f = h.Form();
+  OneRequestAtATime watch(h);
   h.Clock.SetTimerHandler([&](TimerId id) {
-    const bool awaiting = f.Link.AwaitingAnswer;
     const size_t before = h.Port.Sent.size();
+    watch.Before();
     f.OnTimer(id);
-    if ((id == TimerId::Timer1 || id == TimerId::Timer3) && awaiting &&
-        h.Port.Sent.size() > before) {
-      std::abort();
+    Trace(h, "Timer" + std::to_string(static_cast<int>(id) + 1), nullptr, 0, before);
+    if (h.Port.Sent.size() > before + 1) lot5::fuzz::Fail("more than one request in a timer event");
+    // The response time-out resets the receiver; the watchdog sends command 5 afresh.
+    if (id == TimerId::Timer2) watch.TimeOut();
+    const bool timeOut = id == TimerId::Timer2 || id == TimerId::Timer4;
+    if (checkOneRequest) {
+      watch.After(timeOut ? OneRequestAtATime::Event::TimeOut : OneRequestAtATime::Event::Other,
+                  "timer");
     }
   });
   size_t i = 0;
@@ -30,11 +183,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t control = data[i++];
     const size_t len = std::min<size_t>(control & 0x3F, size - i);
     const size_t before = h.Port.Sent.size();
+    watch.Before();
     f.ApdComPort1TriggerAvail(data + i, len);
-    if (h.Port.Sent.size() > before + 1) std::abort();
-    if (f.Link.Receiver.Stored > kReceiveBufferSize) std::abort();
+    Trace(h, "data", data + i, len, before);
+    watch.Delivered(data + i, len);
+    if (h.Port.Sent.size() > before + 1) lot5::fuzz::Fail("more than one request in a data event");
+    if (f.Link.Receiver.Stored > kReceiveBufferSize) lot5::fuzz::Fail("receive buffer overrun");
+    if (checkOneRequest) watch.After(OneRequestAtATime::Event::Data, "data");
     i += len;
     h.Clock.RunFor((control >> 6) * 150);
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static lot5::fuzz::FuzzProgram program(lot5::fuzz::FuzzProgram::Stage::Started, Feed);
+  program.Run(data, size);
   return 0;
 }

@@ -99,8 +99,12 @@ Harness::Harness(std::optional<std::filesystem::path> folder) {
 Harness::~Harness() = default;
 
 TForm1& Harness::Start() {
+  Build().FormCreate();
+  return *form_;
+}
+
+TForm1& Harness::Build() {
   form_ = std::make_unique<TForm1>(*platform_);
-  form_->FormCreate();
   return *form_;
 }
 

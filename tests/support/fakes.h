@@ -121,6 +121,8 @@ class Harness {
 
   // Builds the form and runs its creation.
   TForm1& Start();
+  // Builds the form without running its creation.
+  TForm1& Build();
   // Replaces the program file the platform reports (before Start).
   void SetProgramFile(const std::string& file) { platform_->ProgramFile = file; }
   TForm1& Form() { return *form_; }

@@ -1,0 +1,95 @@
+// The program under fuzzing: TForm1 on the test fakes, built once per process and put back
+// to a saved state before every input, since building the window model costs far more than
+// running one input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/fakes.h"
+
+namespace lot5::fuzz {
+
+// Stops the run with a message; libFuzzer keeps the input that led here.
+[[noreturn]] void Fail(const std::string& what);
+
+// What a control shows and holds, read and written through its public interface.
+struct ControlState {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  bool Enabled = false, Visible = false;
+  std::string Caption, Hint;
+  std::string FontName;
+  int FontSize = 0;
+  bool FontBold = false;
+  TColor FontColor = 0, Color = 0;
+  TAlign Alignment = TAlign::Left;
+  bool Sunken = false, Transparent = false;
+  // Page control.
+  const TControl* ActivePage = nullptr;
+  // Spin edit.
+  int64_t Min = 0, Max = 0, Increment = 0;
+  bool EditorEnabled = false;
+  // Spin edit and edit.
+  std::string Text;
+  // Combo box.
+  std::vector<std::string> Items;
+  int ItemIndex = -1;
+  // Gauge.
+  int Position = 0;
+  bool Vertical = false;
+  TColor LowColor = 0, HighColor = 0;
+  // Led.
+  bool Active = false;
+  // String grid.
+  int Cols = 0, Rows = 0, RowHeight = 0, Row = 0, TopRow = 0;
+  std::vector<int> ColWidths;
+  std::vector<std::string> Cells;
+
+  bool operator==(const ControlState&) const = default;
+};
+
+ControlState Capture(const TControl& c);
+// `places`, for a string grid, the addresses of its cells when the state was captured.
+void Apply(TControl& c, const ControlState& s,
+           const std::vector<const std::string*>* places = nullptr);
+
+class FuzzProgram {
+ public:
+  // Where each input starts: the form built but not yet created, or created (the first
+  // request sent).
+  enum class Stage { Built, Started };
+  using Input = std::function<void(test::Harness&, const uint8_t*, size_t)>;
+
+  FuzzProgram(Stage stage, Input input);
+  ~FuzzProgram();
+
+  // Runs the input on the program in its saved state, then puts it back to that state. Every n-th
+  // input (LOT5_FUZZ_VERIFY=n, 1024 by default, 0 never) also runs on a freshly built program, and
+  // the run stops if the two differ, so state that the reset misses cannot go unnoticed.
+  void Run(const uint8_t* data, size_t size);
+
+ private:
+  struct Saved;
+  void Save();
+  void Restore();
+  void Verify(const uint8_t* data, size_t size);
+
+  Stage stage_;
+  Input input_;
+  std::unique_ptr<test::TempFolder> folder_;
+  std::unique_ptr<test::Harness> h_;
+  std::unique_ptr<Saved> saved_;
+  std::vector<TControl*> controls_;
+  std::vector<std::vector<const std::string*>> cellPlaces_;
+  std::vector<char> dirty_;
+  std::vector<size_t> dirtyList_;
+  uint64_t runs_ = 0;
+  uint64_t verifyEvery_ = 256;
+};
+
+}  // namespace lot5::fuzz
