@@ -8,6 +8,9 @@
 //      start-up of the program, beside an empty Qt window built the same way;
 //  (d) a 254-row tank table file loaded into the table and the grid of the real window,
 //      against one render of the full grid.
+//
+// --soak SECONDS instead runs the program streaming at 10 readings a second for that long and
+// prints its resident memory every minute, and the ratio of the last figure to the first.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -86,7 +89,10 @@ class SimServer {
       Record({t, true, {d, d + n}});
       sim_.Input(d, n, t);
     };
-    host_.OnOutput = [this](const std::vector<uint8_t>& b, int64_t t) { Record({t, false, b}); };
+    host_.OnOutput = [this](const std::vector<uint8_t>& b, int64_t t) {
+      if (b.size() > 2 && b[2] == 7) ++readings_;
+      Record({t, false, b});
+    };
     thread_ = std::thread([this] {
       while (!stop_) host_.RunOnce(20);
     });
@@ -100,12 +106,19 @@ class SimServer {
     std::lock_guard<std::mutex> l(mutex_);
     return events_;
   }
+  // Reading frames sent so far.
+  size_t Readings() const { return readings_; }
+  // A long run keeps no record of the dialogue, only the count of readings.
+  void KeepNoEvents() { keep_ = false; }
 
  private:
   void Record(Event e) {
+    if (!keep_) return;
     std::lock_guard<std::mutex> l(mutex_);
     events_.push_back(std::move(e));
   }
+  std::atomic<size_t> readings_{0};
+  std::atomic<bool> keep_{true};
   fs::path link_;
   sim::TPty pty_;
   sim::TRealTimeHost host_;
@@ -448,6 +461,76 @@ Usage MeasureEmptyWindow(const std::string& program, int width, int height, int 
   return u;
 }
 
+// The program (from a copy in a temporary folder) against the simulated sensor streaming 10
+// readings a second, for `seconds`: resident memory and CPU time once the readings stream,
+// after every minute and at the end.
+int RunSoak(const std::string& program, int seconds) {
+  const fs::path folder = MakeTempFolder("soak");
+  std::error_code ec;
+  fs::copy_file(program, folder / "lot5", ec);
+  if (ec) {
+    std::cerr << "cannot copy " << program << ": " << ec.message() << "\n";
+    return 1;
+  }
+  SimServer server(folder / "ports" / "COM1");
+  server.KeepNoEvents();
+  server.Sim().Tank.SetVolume(125);
+  server.Sim().Timing.StreamPeriodUs = 100'000;  // 10 readings a second
+  if (!server.Start()) return 1;
+  Child c = Spawn({(folder / "lot5").string()}, folder / "lot5.log", false);
+  if (c.Pid <= 0 || !WaitUntil([&] { return server.Readings() > 0; }, 10000)) {
+    std::cerr << "the program did not reach the stream; its output is in " << folder << "\n";
+    Stop(c);
+    return 1;
+  }
+
+  std::printf("soak: %d s of streaming at 10 readings a second\n", seconds);
+  std::printf("%8s %12s %10s %14s\n", "time, s", "resident KiB", "readings", "CPU s/minute");
+  const auto start = std::chrono::steady_clock::now();
+  long first = -1, afterMinute = -1, last = -1;
+  size_t readings0 = server.Readings();
+  double cpu0 = CpuSeconds(c.Pid);
+  int at = 0;
+  auto sample = [&](int t) {
+    const long rss = RssKb(c.Pid);
+    const size_t r = server.Readings();
+    const double cpu = CpuSeconds(c.Pid);
+    const double cpuPerMinute = t > at ? (cpu - cpu0) * 60.0 / (t - at) : 0.0;
+    std::printf("%8d %12ld %10zu %14.3f\n", t, rss, r - readings0, cpuPerMinute);
+    std::fflush(stdout);
+    readings0 = r;
+    cpu0 = cpu;
+    at = t;
+    if (first < 0) first = rss;
+    if (t == 60) afterMinute = rss;
+    last = rss;
+  };
+  sample(0);
+  bool alive = true;
+  for (int t = std::min(60, seconds); alive; t = std::min(t + 60, seconds)) {
+    std::this_thread::sleep_until(start + std::chrono::seconds(t));
+    alive = ::waitpid(c.Pid, nullptr, WNOHANG) == 0;
+    if (!alive) {
+      std::printf("the program ended after %d s; its output is in %s\n", t, folder.c_str());
+      c.Pid = -1;
+      break;
+    }
+    sample(t);
+    if (t == seconds) break;
+  }
+  Stop(c);
+  server.Stop();
+  if (!alive) return 1;
+  std::printf("ratio of the last resident memory to the first: %.3f\n",
+              static_cast<double>(last) / static_cast<double>(first));
+  if (afterMinute > 0 && seconds > 60) {
+    std::printf("ratio of the last to the one after the first minute: %.3f\n",
+                static_cast<double>(last) / static_cast<double>(afterMinute));
+  }
+  fs::remove_all(folder, ec);
+  return 0;
+}
+
 std::pair<int, int> FormSize() {
   NullDialogs dialogs;
   gui::QtClock clock;
@@ -550,7 +633,7 @@ int RunTankLoadFigure() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int seconds = 20;
+  int seconds = 20, soakSeconds = 0;
   bool onlyLink = false, onlyUsage = false, onlyGrid = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -562,9 +645,13 @@ int main(int argc, char** argv) {
       onlyUsage = true;
     } else if (a == "--grid-only") {
       onlyGrid = true;
+    } else if (a == "--soak" && i + 1 < argc) {
+      soakSeconds = std::max(1, std::atoi(argv[++i]));
     } else {
-      std::cout << "Usage: lot5_bench [--seconds N] [--link-only | --usage-only | --grid-only]\n"
-                   "  --seconds N   length of the CPU measurement of each program (default 20)\n";
+      std::cout << "Usage: lot5_bench [--seconds N] [--link-only | --usage-only | --grid-only]"
+                   " | --soak N\n"
+                   "  --seconds N   length of the CPU measurement of each program (default 20)\n"
+                   "  --soak N      stream for N seconds, resident memory every minute\n";
       return a == "--help" ? 0 : 2;
     }
   }
@@ -573,6 +660,7 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   // Widgets for (d).
   QApplication app(argc, argv);
+  if (soakSeconds > 0) return RunSoak(LOT5_PROGRAM_PATH, soakSeconds);
 
   int rc = 0;
   if (onlyGrid) return RunTankLoadFigure();
