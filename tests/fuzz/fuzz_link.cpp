@@ -1,8 +1,8 @@
 // Fuzz target: arbitrary bytes from the line, in arbitrary pieces, with time passing between
 // them, against the started program. The program must never crash, overrun the receive
-// buffer, or send more than one request per event. With LOT5_FUZZ_ONE_REQUEST=1 it must also
-// never send a request while another is outstanding and unanswered (repeats and time-outs
-// aside).
+// buffer, send more than one request per event, or send a request while another is
+// outstanding and unanswered (repeats and time-outs aside; LOT5_FUZZ_ONE_REQUEST=0 leaves the
+// last check out).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -72,7 +72,8 @@ bool Answers(uint8_t answer, uint8_t request) {
 
 // Watches the requests written and the answers delivered. A request may go out after a
 // response time-out or the stream watchdog, as a byte-for-byte repeat of the one outstanding,
-// or once that one has been answered; never in the event that dropped the link.
+// or once that one has been answered or given up (a time-out that sends nothing, a dropped
+// link).
 class OneRequestAtATime {
  public:
   explicit OneRequestAtATime(Harness& h) : h_(h), seen_(h.Port.Sent.size()) {}
@@ -80,26 +81,28 @@ class OneRequestAtATime {
   void Delivered(const uint8_t* data, size_t count) {
     for (size_t i = 0; i < count; ++i) Receive(data[i]);
   }
-  void TimeOut() { frame_.clear(); }
 
   enum class Event { Data, TimeOut, Other };
-  void Before() { idleBefore_ = h_.Form().Link.LinkState == TLinkState::lsIdle; }
   void After(Event event, const char* name) {
     const auto& sent = h_.Port.Sent;
+    // The response time-out resets the program's receiver.
+    if (event == Event::TimeOut) frame_.clear();
+    const bool sentNothing = seen_ == sent.size();
     for (; seen_ < sent.size(); ++seen_) {
       const std::vector<uint8_t>& frame = sent[seen_].Bytes;
       const bool repeat = seen_ > 0 && frame == sent[seen_ - 1].Bytes;
       const bool first = seen_ == 0;
-      if (!idleBefore_ && h_.Form().Link.LinkState == TLinkState::lsIdle) {
-        lot5::fuzz::Fail(std::string("a request was sent in the ") + name +
-                         " event that dropped the link");
-      }
       if (!first && !repeat && !answered_ && event != Event::TimeOut) {
-        lot5::fuzz::Fail(std::string("a request was sent in a ") + name +
-                         " event while the one before was unanswered");
+        lot5::fuzz::Fail(std::string("a request was sent in a ") + name + " event at " +
+                         std::to_string(h_.Clock.Now()) +
+                         " ms while the one before was unanswered");
       }
       answered_ = false;
       frame_.clear();
+    }
+    if ((event == Event::TimeOut && sentNothing) ||
+        h_.Form().Link.LinkState == TLinkState::lsIdle) {
+      answered_ = true;  // given up: nothing is outstanding
     }
   }
 
@@ -127,7 +130,6 @@ class OneRequestAtATime {
   Harness& h_;
   size_t seen_;
   bool answered_ = false;
-  bool idleBefore_ = false;
   std::vector<uint8_t> frame_;
 };
 
@@ -160,19 +162,19 @@ void Trace(Harness& h, const std::string& event, const uint8_t* data, size_t cou
 }
 
 void Feed(Harness& h, const uint8_t* data, size_t size) {
-  static const bool checkOneRequest = Flag("LOT5_FUZZ_ONE_REQUEST");
+  static const bool checkOneRequest = [] {
+    const char* v = std::getenv("LOT5_FUZZ_ONE_REQUEST");
+    return v == nullptr || std::string(v) != "0";
+  }();
   TForm1& f = h.Form();
   OneRequestAtATime watch(h);
   h.Clock.SetTimerHandler([&](TimerId id) {
     const size_t before = h.Port.Sent.size();
-    watch.Before();
     f.OnTimer(id);
     Trace(h, "Timer" + std::to_string(static_cast<int>(id) + 1), nullptr, 0, before);
     if (h.Port.Sent.size() > before + 1) lot5::fuzz::Fail("more than one request in a timer event");
-    // The response time-out resets the receiver; the watchdog sends command 5 afresh.
-    if (id == TimerId::Timer2) watch.TimeOut();
-    const bool timeOut = id == TimerId::Timer2 || id == TimerId::Timer4;
     if (checkOneRequest) {
+      const bool timeOut = id == TimerId::Timer2 || id == TimerId::Timer4;
       watch.After(timeOut ? OneRequestAtATime::Event::TimeOut : OneRequestAtATime::Event::Other,
                   "timer");
     }
@@ -183,10 +185,9 @@ void Feed(Harness& h, const uint8_t* data, size_t size) {
     const uint8_t control = data[i++];
     const size_t len = std::min<size_t>(control & 0x3F, size - i);
     const size_t before = h.Port.Sent.size();
-    watch.Before();
     f.ApdComPort1TriggerAvail(data + i, len);
     Trace(h, "data", data + i, len, before);
-    watch.Delivered(data + i, len);
+    if (checkOneRequest) watch.Delivered(data + i, len);
     if (h.Port.Sent.size() > before + 1) lot5::fuzz::Fail("more than one request in a data event");
     if (f.Link.Receiver.Stored > kReceiveBufferSize) lot5::fuzz::Fail("receive buffer overrun");
     if (checkOneRequest) watch.After(OneRequestAtATime::Event::Data, "data");

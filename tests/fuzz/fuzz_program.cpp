@@ -214,6 +214,7 @@ struct FuzzProgram::Saved {
   TSensorStatus Sensor;
   decltype(TForm1::Calibration) Calibration;
   decltype(TForm1::Tank) Tank;
+  bool StatusLocked;
   std::vector<ControlState> Controls;
 };
 
@@ -249,7 +250,7 @@ void FuzzProgram::Save() {
     };
   }
   saved_.reset(new Saved{h_->Clock, h_->Port, h_->Dialogs, h_->PortList, h_->Process, f.App, f.Link,
-                         f.Sensor, f.Calibration, f.Tank, std::move(states)});
+                         f.Sensor, f.Calibration, f.Tank, f.StatusLocked, std::move(states)});
 }
 
 void FuzzProgram::Restore() {
@@ -266,6 +267,7 @@ void FuzzProgram::Restore() {
   PutBack(f.Sensor, s.Sensor);
   PutBack(f.Calibration, s.Calibration);
   PutBack(f.Tank, s.Tank);
+  f.StatusLocked = s.StatusLocked;
   for (size_t i : dirtyList_) Apply(*controls_[i], s.Controls[i], &cellPlaces_[i]);
   for (size_t i : dirtyList_) dirty_[i] = 0;
   dirtyList_.clear();
