@@ -1,7 +1,5 @@
-// Fuzz target: arbitrary bytes as the settings file, read by the INI reader and by the
-// program's start-up. Besides crashes and memory errors it stops on:
-// - a file that reads differently once the reader has written it out again (the written form
-//   must read back as itself and give the same values);
+// Fuzz target: arbitrary bytes as the settings file, read by the program's start-up (the INI
+// reader alone has its own, faster target). Besides crashes and memory errors it stops on:
 // - a start-up that rewrites the file it read;
 // - a start-up that neither sends the first request nor reports the missing port, or whose
 //   request does not carry the low byte of the sensor number the window shows.
@@ -16,27 +14,12 @@
 #include "app/app.h"
 #include "fuzz_program.h"
 #include "link/frames.h"
-#include "text/ini_file.h"
 
 using namespace lot5;
 using lot5::fuzz::Fail;
 using lot5::test::Harness;
 
 namespace {
-
-void CheckIniRoundTrip(std::string_view bytes) {
-  const TIniFile read = TIniFile::Parse(bytes);
-  const std::string written = read.Serialize();
-  const TIniFile reread = TIniFile::Parse(written);
-  if (reread.Serialize() != written) Fail("the INI file written out reads back differently");
-  const std::pair<const char*, const char*> keys[] = {
-      {kSectionPort, kKeyPort}, {kSectionSensor, kKeySensor}, {kSectionSensor, kKeyAccessCode}};
-  for (const auto& [section, key] : keys) {
-    if (read.ReadString(section, key) != reread.ReadString(section, key)) {
-      Fail(std::string("key \"") + key + "\" reads differently once written out");
-    }
-  }
-}
 
 // Plain system calls: the streams of the standard library allocate a buffer of several
 // kilobytes per file, which would dominate the run.
@@ -82,7 +65,6 @@ bool NumberAfter(const std::string& caption, const std::string& prefix, long lon
 
 void Start(Harness& h, const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  CheckIniRoundTrip(bytes);
 
   const std::string path = h.SettingsFile().string();
   WriteAll(path, bytes);
