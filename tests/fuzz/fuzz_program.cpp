@@ -1,5 +1,8 @@
 #include "fuzz_program.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -11,6 +14,17 @@ using test::Harness;
 void Fail(const std::string& what) {
   std::fprintf(stderr, "\n*** %s\n", what.c_str());
   std::abort();
+}
+
+void WriteInputFile(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) Fail("cannot write " + path);
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n <= 0) Fail("cannot write " + path);
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  ::close(fd);
 }
 
 ControlState Capture(const TControl& c) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/fakes.h"
@@ -17,6 +18,10 @@ namespace lot5::fuzz {
 
 // Stops the run with a message; libFuzzer keeps the input that led here.
 [[noreturn]] void Fail(const std::string& what);
+
+// Writes the input as the file `path`, with plain system calls: the streams of the standard
+// library allocate a buffer of several kilobytes per file, which would dominate the run.
+void WriteInputFile(const std::string& path, std::string_view bytes);
 
 // What a control shows and holds, read and written through its public interface.
 struct ControlState {

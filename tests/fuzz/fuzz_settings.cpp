@@ -3,9 +3,7 @@
 // - a start-up that rewrites the file it read;
 // - a start-up that neither sends the first request nor reports the missing port, or whose
 //   request does not carry the low byte of the sensor number the window shows.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -20,19 +18,6 @@ using lot5::fuzz::Fail;
 using lot5::test::Harness;
 
 namespace {
-
-// Plain system calls: the streams of the standard library allocate a buffer of several
-// kilobytes per file, which would dominate the run.
-void WriteAll(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) Fail("cannot write the settings file " + path);
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n <= 0) Fail("cannot write the settings file " + path);
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  ::close(fd);
-}
 
 // What tells a file rewritten or replaced from one left alone, in one system call.
 struct FileStamp {
@@ -67,7 +52,7 @@ void Start(Harness& h, const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
 
   const std::string path = h.SettingsFile().string();
-  WriteAll(path, bytes);
+  lot5::fuzz::WriteInputFile(path, bytes);
   const FileStamp written = Stamp(path);
   TForm1& f = h.Form();
   f.FormCreate();

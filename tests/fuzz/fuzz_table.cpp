@@ -2,9 +2,6 @@
 // "Продолжить тарировку" loads it (the table, the header edits and the grid). Besides crashes
 // and memory errors it stops on a table of more rows than it holds, and on a failed load that
 // changed the table.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,21 +14,10 @@ using lot5::test::Harness;
 
 namespace {
 
-void WriteAll(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) Fail("cannot write " + path);
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n <= 0) Fail("cannot write " + path);
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  ::close(fd);
-}
-
 void Load(Harness& h, const uint8_t* data, size_t size) {
   TForm1& f = h.Form();
   const std::string path = f.App.TablesFolder + "T_1.tar";
-  WriteAll(path, std::string_view(reinterpret_cast<const char*>(data), size));
+  lot5::fuzz::WriteInputFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
   const int32_t before = f.Tank.Table.PointCount;
   const TTankLoad result = f.Tank.LoadTankFileIntoGrid(path);
   const int32_t rows = f.Tank.Table.PointCount;

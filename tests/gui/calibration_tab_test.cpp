@@ -14,14 +14,14 @@
 #include "gui/main_window.h"
 #include "gui/widgets.h"
 #include "support/fakes.h"
+#include "window_fixture.h"
 
 namespace lot5::gui {
 namespace {
 
-class CalibrationTabWindow : public ::testing::Test {
+class CalibrationTabWindow : public WindowFixture {
  protected:
   CalibrationTabWindow() {
-    clock.SetTimerHandler([this](TimerId id) { form.OnTimer(id); });
     form.FormCreate();
     form.EnableSensorTabs();
     form.Sensor.FMin = 1200;
@@ -33,12 +33,6 @@ class CalibrationTabWindow : public ::testing::Test {
     ClickTab(2);
   }
 
-  template <class W = QWidget>
-  W* Widget(const std::string& name) {
-    auto* w = qobject_cast<W*>(window.WidgetFor(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
   void Click(const std::string& name) { QTest::mouseClick(Widget(name), Qt::LeftButton); }
   void ClickTab(int index) {
     QTabBar* bar = Widget<QTabWidget>("PageControl1")->tabBar();
@@ -60,16 +54,6 @@ class CalibrationTabWindow : public ::testing::Test {
     Click("BitBtn3");
     Click("BitBtn12");
   }
-
-  TVirtualClock clock;
-  test::FakeSerialPort port{clock};
-  test::FakeDialogs dialogs;
-  test::FakePortList ports;
-  test::FakeProcess process{clock};
-  test::TempFolder folder;
-  TPlatform platform{clock, port, dialogs, ports, process, (folder.Path() / "lot5").string()};
-  TForm1 form{platform};
-  MainWindow window{form};
 };
 
 TEST_F(CalibrationTabWindow, ButtonsReadoutsAndRecordPanelShow) {

@@ -26,15 +26,12 @@
 #include "gui/table_chart.h"
 #include "gui/table_menu.h"
 #include "support/fakes.h"
+#include "window_fixture.h"
 
 namespace lot5::gui {
 namespace {
 
 namespace fs = std::filesystem;
-using test::FakeDialogs;
-using test::FakePortList;
-using test::FakeProcess;
-using test::FakeSerialPort;
 
 // Output of a command-line tool; fails the test when it cannot run.
 QString RunTool(const QString& program, const QStringList& args) {
@@ -68,10 +65,9 @@ int PdfPages(const QString& pdf) {
 
 const QString kScreenshots = LOT5_SCREENSHOT_DIR;
 
-class TableToolsTest : public ::testing::Test {
+class TableToolsTest : public WindowFixture {
  protected:
   TableToolsTest() {
-    clock.SetTimerHandler([this](TimerId id) { form.OnTimer(id); });
     form.FormCreate();
     form.PageControl1.SetActivePage(&form.TabSheet4);
   }
@@ -100,18 +96,7 @@ class TableToolsTest : public ::testing::Test {
     form.Tank.TableChanged();
   }
 
-  void FillHeader() {
-    clock.SetToday({2013, 3, 5});
-    form.Sensor.Id1 = 1;
-    form.Sensor.Id2 = 2;
-    form.Sensor.Id3 = 345;
-    form.Edit7.SetText("12345");
-    form.Edit2.SetText("ООО Ромашка");
-    form.Edit1.SetText("КамАЗ 5320");
-    form.Edit3.SetText("А123ВС");
-    form.Edit4.SetText("Иванов");
-    form.Edit5.SetText("Петров");
-  }
+  void FillHeader() { test::FillSampleHeader(form, clock); }
 
   // The menu's items as screen readers see them: name and whether it can be taken.
   std::vector<std::pair<QString, bool>> AccessibleItems() {
@@ -131,16 +116,6 @@ class TableToolsTest : public ::testing::Test {
     for (auto [x, y] : xy) out << QPointF(x, y);
     return out;
   }
-
-  TVirtualClock clock;
-  FakeSerialPort port{clock};
-  FakeDialogs dialogs;
-  FakePortList ports;
-  FakeProcess process{clock};
-  test::TempFolder folder;
-  TPlatform platform{clock, port, dialogs, ports, process, (folder.Path() / "lot5").string()};
-  TForm1 form{platform};
-  MainWindow window{form};
 };
 
 TEST_F(TableToolsTest, MenuKeyAndShiftF10OpenTheMenuWithNamedItemsDisabledWithoutATable) {

@@ -17,21 +17,13 @@
 #include "gui/main_window.h"
 #include "gui/widgets.h"
 #include "support/fakes.h"
+#include "window_fixture.h"
 
 namespace lot5::gui {
 namespace {
 
-using test::FakeDialogs;
-using test::FakePortList;
-using test::FakeProcess;
-using test::FakeSerialPort;
-
-class WindowTest : public ::testing::Test {
+class WindowTest : public WindowFixture {
  protected:
-  WindowTest() {
-    clock.SetTimerHandler([this](TimerId id) { form.OnTimer(id); });
-  }
-
   void Show() {
     window.show();
     window.activateWindow();
@@ -39,24 +31,8 @@ class WindowTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   }
 
-  template <class W = QWidget>
-  W* Widget(const std::string& name) {
-    auto* w = qobject_cast<W*>(window.WidgetFor(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
   QTabWidget* Tabs() { return Widget<QTabWidget>("PageControl1"); }
   QLineEdit* SpinText(const std::string& name) { return Widget<SpinEditWidget>(name)->lineEdit(); }
-
-  TVirtualClock clock;
-  FakeSerialPort port{clock};
-  FakeDialogs dialogs;
-  FakePortList ports;
-  FakeProcess process{clock};
-  test::TempFolder folder;
-  TPlatform platform{clock, port, dialogs, ports, process, (folder.Path() / "lot5").string()};
-  TForm1 form{platform};
-  MainWindow window{form};
 };
 
 TEST_F(WindowTest, WindowFrameIsFixedWithoutMinimiseOrMaximise) {

@@ -145,6 +145,19 @@ std::filesystem::path Harness::SettingsFile() const {
   return folder_ / std::filesystem::path(u8"Установки.ini");
 }
 
+void FillSampleHeader(TForm1& f, TVirtualClock& clock) {
+  clock.SetToday({2013, 3, 5});
+  f.Sensor.Id1 = 1;
+  f.Sensor.Id2 = 2;
+  f.Sensor.Id3 = 345;
+  f.Edit7.SetText("12345");
+  f.Edit2.SetText("ООО Ромашка");
+  f.Edit1.SetText("КамАЗ 5320");
+  f.Edit3.SetText("А123ВС");
+  f.Edit4.SetText("Иванов");
+  f.Edit5.SetText("Петров");
+}
+
 std::string ReadFileBytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream s;

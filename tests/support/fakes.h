@@ -155,6 +155,10 @@ class Harness {
   std::unique_ptr<TForm1> form_;
 };
 
+// The protocol header the tests share: today 05.03.2013, sensor 01 02 00345, seal "12345",
+// "ООО Ромашка", "КамАЗ 5320", "А123ВС", calibrated by "Иванов", witnessed by "Петров".
+void FillSampleHeader(TForm1& f, TVirtualClock& clock);
+
 // Bytes of a file.
 std::string ReadFileBytes(const std::filesystem::path& p);
 void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);

@@ -66,16 +66,7 @@ std::string Alone(int row, int lastWidth) {
 class Protocol : public ::testing::Test {
  protected:
   Protocol() : f(h.Start()) {
-    h.Clock.SetToday({2013, 3, 5});
-    f.Edit7.SetText("12345");
-    f.Edit2.SetText("ООО Ромашка");
-    f.Edit1.SetText("КамАЗ 5320");
-    f.Edit3.SetText("А123ВС");
-    f.Edit4.SetText("Иванов");
-    f.Edit5.SetText("Петров");
-    f.Sensor.Id1 = 1;
-    f.Sensor.Id2 = 2;
-    f.Sensor.Id3 = 345;
+    test::FillSampleHeader(f, h.Clock);
     WriteRecord(Cp1251Text("F1 12000 F2 03000 Диапазон 4096\nДлина ДУ 0850\n "));
   }
 

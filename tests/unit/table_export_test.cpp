@@ -175,15 +175,7 @@ TEST_F(TableExportTest, CancelledEmptyOrUnwritableExportsWriteNothing) {
 }
 
 TEST_F(TableExportTest, ProtocolContentIsGatheredFromTheProgramState) {
-  h.Clock.SetToday({2013, 3, 5});
-  f.Sensor.Id1 = 1;
-  f.Sensor.Id2 = 2;
-  f.Sensor.Id3 = 345;
-  f.Edit7.SetText("12345");
-  f.Edit2.SetText("ООО Ромашка");
-  f.Edit1.SetText("КамАЗ 5320");
-  f.Edit4.SetText("Иванов");
-  f.Edit5.SetText("Петров");
+  test::FillSampleHeader(f, h.Clock);
   f.RxSpinEdit8.SetValue(25);
   // A calibration record with F1 12000, F2 3000, range 4096 and a length of 850 mm, as the
   // record file lays it out (49 bytes, Windows-1251).
