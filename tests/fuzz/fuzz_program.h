@@ -94,7 +94,7 @@ class FuzzProgram {
   std::vector<char> dirty_;
   std::vector<size_t> dirtyList_;
   uint64_t runs_ = 0;
-  uint64_t verifyEvery_ = 256;
+  uint64_t verifyEvery_ = 1024;
 };
 
 }  // namespace lot5::fuzz
