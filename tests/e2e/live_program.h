@@ -38,9 +38,18 @@ class RecordingDialogs : public IDialogs {
     Files.pop_front();
     return f;
   }
-  std::vector<std::string> Boxes, Errors, Questions;
+  // The save dialog returns the next of SaveFiles, else nothing; it records the proposal.
+  std::optional<std::string> ChooseSaveFile(const std::string&, const std::string& folder,
+                                            const std::string& fileName) override {
+    SaveProposals.push_back(folder + fileName);
+    if (SaveFiles.empty()) return std::nullopt;
+    std::string f = SaveFiles.front();
+    SaveFiles.pop_front();
+    return f;
+  }
+  std::vector<std::string> Boxes, Errors, Questions, SaveProposals;
   std::map<std::string, bool> AnswerTo;
-  std::deque<std::string> Files;
+  std::deque<std::string> Files, SaveFiles;
 };
 
 // lot5-sim as a child process; its output goes to a file in the program folder. It serves

@@ -2,9 +2,17 @@
 // the simulator program. Its box tank of 500 l over a 1000 mm probe gives F = 28000 - 40 x litres.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QLineEdit>
+#include <QLineSeries>
+#include <QMenu>
+#include <QScatterSeries>
+#include <QTest>
 #include <cstdio>
 
+#include "gui/table_chart.h"
+#include "gui/table_menu.h"
 #include "live_program.h"
 #include "support/iconv_cp1251.h"
 
@@ -139,6 +147,62 @@ TEST_F(TankCalibration, FromTheEmptyTankToTheTableInTheSensor) {
     EXPECT_NE(protocol.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(p_->Shown("StaticText2"), "");
+  EXPECT_TRUE(p_->Dialogs.Boxes.empty());
+}
+
+// The grid's menu, reached by keyboard, opens the chart; it follows the points as they are
+// taken and deleted; the finished table goes out as CSV through the same menu.
+TEST_F(TankCalibration, TheChartFollowsThePointsAndTheTableGoesOutAsCsv) {
+  for (const auto& [edit, value] : kHeader) p_->TypeInto(edit, value);
+  p_->Focus("Edit7");
+  p_->ClickWidget("BitBtn9");
+  ASSERT_EQ(p_->Shown("BitBtn9"), "Закончить тарировку") << p_->Shown("StaticText2");
+
+  gui::TableMenu& tools = *p_->Window.TableTools();
+  auto* grid = qobject_cast<QAbstractItemView*>(p_->Window.WidgetFor("StringGrid1"));
+  ASSERT_NE(grid, nullptr);
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_TRUE(tools.Menu()->isVisible());
+  EXPECT_FALSE(tools.ChartAction()->isEnabled());  // no point yet
+  QTest::keyClick(tools.Menu(), Qt::Key_Escape);
+
+  Accept(1);
+  QTest::keyClick(grid, Qt::Key_Menu);
+  ASSERT_TRUE(tools.Menu()->isVisible());
+  ASSERT_TRUE(tools.ChartAction()->isEnabled());
+  QTest::keyClick(tools.Menu(), Qt::Key_Return);  // the first item: the chart
+  ASSERT_NE(tools.Chart(), nullptr);
+  const gui::TableChart& byF = tools.Chart()->Chart(gui::ChartAxis::Frequency);
+  EXPECT_EQ(byF.Line()->points(), QList<QPointF>{QPointF(28000, 0)});
+
+  for (int point = 2; point <= 4; ++point) {
+    FillTo(10 * (point - 1));
+    Accept(point);
+    ASSERT_EQ(byF.Line()->points().size(), point);
+    EXPECT_EQ(byF.Line()->points().last(), QPointF(28000 - 400 * (point - 1), 10 * (point - 1)));
+  }
+  EXPECT_TRUE(byF.Breaks()->points().isEmpty());
+
+  p_->Dialogs.AnswerTo["Вы хотите удалить строки начиная с 4?"] = true;
+  p_->ClickGridRow("StringGrid1", 4);
+  p_->ClickWidget("BitBtn7");
+  EXPECT_EQ(byF.Line()->points().size(), 3);
+  Finish();
+  EXPECT_EQ(byF.Line()->points().size(), 3);
+
+  const fs::path csv = folder_.Path() / "export.csv";
+  p_->Dialogs.SaveFiles.push_back(csv.string());
+  tools.CsvAction()->trigger();
+  ASSERT_EQ(p_->Dialogs.SaveProposals.size(), 1u);
+  EXPECT_EQ(p_->Dialogs.SaveProposals[0], (folder_.Path() / "ТАБЛИЦЫ" / "T_А123ВС.csv").string());
+  std::string expected = "Код уровня N,Объем (л),Частота F\r\n";
+  auto cell = [&](int row, int col) {
+    return std::to_string(std::stoi(p_->GridCell("StringGrid1", row, col)));
+  };
+  for (int r = 1; r <= 3; ++r)
+    expected += cell(r, 2) + "," + cell(r, 1) + "," + cell(r, 3) + "\r\n";
+  EXPECT_EQ(test::ReadFileBytes(csv), expected);
   EXPECT_TRUE(p_->Dialogs.Boxes.empty());
 }
 
