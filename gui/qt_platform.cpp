@@ -1,5 +1,7 @@
 #include "gui/qt_platform.h"
 
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QDate>
 #include <QFileDialog>
@@ -8,7 +10,11 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QThread>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
+
+#include "text/cp1251.h"
 
 namespace lot5::gui {
 
@@ -200,6 +206,47 @@ void QtSerialPort::OnError(QSerialPort::SerialPortError error) {
 
 // ---- dialogs
 
+QtDialogs::~QtDialogs() {
+  if (linkFolder_.empty()) return;
+  // Only the links made here live in the folder: remove them (never what they lead to).
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(linkFolder_, ec)) {
+    ::unlink(e.path().c_str());
+  }
+  ::rmdir(linkFolder_.c_str());
+}
+
+namespace {
+bool IsUtf8(const std::string& s) {
+  return QString::fromStdString(s).toStdString() == s;
+}
+}  // namespace
+
+// Qt's dialogs hold paths as Unicode text, so a folder whose name is not valid UTF-8 (one
+// copied from a Windows disk, named in Windows-1251 bytes) cannot pass through them: the files
+// chosen there would not open. Such a folder is offered through a link in a private folder of
+// this process, named after the folder (read as Windows-1251 where it is not UTF-8); the path
+// chosen through the link opens the file in the folder itself.
+std::string QtDialogs::DialogFolder(const std::string& folder) {
+  if (IsUtf8(folder)) return folder;
+  namespace fs = std::filesystem;
+  if (linkFolder_.empty()) {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "lot5-dialogs-XXXXXX").string();
+    if (ec || !::mkdtemp(pattern.data())) return folder;
+    linkFolder_ = pattern;
+  }
+  fs::path target(folder);
+  if (!target.has_filename()) target = target.parent_path();
+  std::string name = target.filename().string();
+  if (!IsUtf8(name)) name = Cp1251ToUtf8(name);
+  if (name.empty() || name == "." || name == "..") name = "folder";
+  const fs::path link = fs::path(linkFolder_) / name;
+  ::unlink(link.c_str());
+  if (::symlink(target.c_str(), link.c_str()) != 0) return folder;
+  return link.string() + "/";
+}
+
 QString QtDialogs::Title() const {
   if (window_ && !window_->windowTitle().isEmpty()) return window_->windowTitle();
   return QCoreApplication::applicationName();
@@ -244,8 +291,8 @@ QString ToQtFilter(const std::string& filter) {
 
 std::optional<std::string> QtDialogs::ChooseFile(const std::string& filter,
                                                  const std::string& initialFolder) {
-  const QString file =
-      QFileDialog::getOpenFileName(window_, QString(), Q(initialFolder), ToQtFilter(filter));
+  const QString file = QFileDialog::getOpenFileName(
+      window_, QString(), Q(DialogFolder(initialFolder)), ToQtFilter(filter));
   if (file.isEmpty()) return std::nullopt;
   return file.toStdString();
 }
@@ -253,7 +300,7 @@ std::optional<std::string> QtDialogs::ChooseFile(const std::string& filter,
 std::optional<std::string> QtDialogs::ChooseSaveFile(const std::string& filter,
                                                      const std::string& initialFolder,
                                                      const std::string& fileName) {
-  QFileDialog dialog(window_, QString(), Q(initialFolder), ToQtFilter(filter));
+  QFileDialog dialog(window_, QString(), Q(DialogFolder(initialFolder)), ToQtFilter(filter));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   // A name typed without the extension gets the filter's ("*.csv" gives "csv").
   const QStringList parts = Q(filter).split('|');

@@ -72,6 +72,11 @@ class QtSerialPort : public QObject, public ISerialPort {
 // Message boxes and the file dialog.
 class QtDialogs : public IDialogs {
  public:
+  QtDialogs() = default;
+  ~QtDialogs() override;
+  QtDialogs(const QtDialogs&) = delete;
+  QtDialogs& operator=(const QtDialogs&) = delete;
+
   // Owner of the OK box, the error display and the file dialog; its title captions them.
   void SetWindow(QWidget* w) { window_ = w; }
 
@@ -86,7 +91,12 @@ class QtDialogs : public IDialogs {
 
  private:
   QString Title() const;
+  // The folder as a file dialog can hold it (see the definition).
+  std::string DialogFolder(const std::string& folder);
+
   QPointer<QWidget> window_;
+  // The private folder of the links made by DialogFolder, once made.
+  std::string linkFolder_;
 };
 
 // "описание (*.tar)|*.tar|..." as Qt's "описание (*.tar);;...".

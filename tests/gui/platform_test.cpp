@@ -5,9 +5,17 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "gui/port_list.h"
 #include "gui/qt_platform.h"
@@ -54,6 +62,69 @@ TEST(QtDialogs, FileFiltersBecomeQtFilters) {
       {"все|*.*|таблицы|*.tar", "все (*.*);;таблицы (*.tar)"},
   };
   for (const auto& [filter, qt] : rows) EXPECT_EQ(ToQtFilter(filter), QString(qt)) << filter;
+}
+
+// Types `name` into the next file dialog that opens and accepts it; `shown` gets the folder the
+// dialog showed. A name the dialog does not take (it complains in a box) cancels the dialog.
+void AnswerNextFileDialog(const QString& name, QString& shown) {
+  struct State {
+    int tries = 0;
+    bool answered = false;
+    QPointer<QFileDialog> dialog;
+  };
+  auto* poll = new QTimer;
+  auto s = std::make_shared<State>();
+  QObject::connect(poll, &QTimer::timeout, [poll, s, name, &shown] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (s->answered) {
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) return box->reject();
+      if (s->dialog && modal == s->dialog) s->dialog->reject();
+      poll->deleteLater();
+      return;
+    }
+    auto* d = qobject_cast<QFileDialog*>(modal);
+    if (!d) {
+      if (++s->tries > 500) poll->deleteLater();  // the dialog never came: the result shows it
+      return;
+    }
+    s->answered = true;
+    s->dialog = d;
+    shown = d->directory().absolutePath();
+    if (auto* edit = d->findChild<QLineEdit*>("fileNameEdit")) edit->setText(name);
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  });
+  poll->start(10);
+}
+
+// A program folder copied from a Windows disk, its name in Windows-1251 bytes ("Прог"): the
+// open and save dialogs show its work folder, the file chosen there opens, the one saved there
+// lands in it, and nothing of the dialogs' own is left once they are gone.
+TEST(QtDialogs, WorkFolderNamedInWindows1251BytesCanBeBrowsed) {
+  test::TempFolder temp;
+  const fs::path tables = temp.Path() / "\xCF\xF0\xEE\xE3" / "ТАБЛИЦЫ";
+  fs::create_directories(tables);
+  test::WriteFileBytes(tables / "T_1.tar", "table bytes");
+  const std::string folder = tables.string() + "/";
+  std::optional<std::string> opened, saved;
+  QString openShown, saveShown;
+  {
+    QtDialogs dialogs;
+    AnswerNextFileDialog("T_1.tar", openShown);
+    opened = dialogs.ChooseFile("таблицы тарировки (*.tar)|*.tar", folder);
+    AnswerNextFileDialog("fleet", saveShown);
+    saved = dialogs.ChooseSaveFile("таблица CSV (*.csv)|*.csv", folder, "T_1.csv");
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(test::ReadFileBytes(*opened), "table bytes");
+    ASSERT_TRUE(saved.has_value());
+    test::WriteFileBytes(*saved, "csv bytes");
+    EXPECT_EQ(test::ReadFileBytes(tables / "fleet.csv"), "csv bytes");
+    EXPECT_TRUE(openShown.endsWith("/ТАБЛИЦЫ")) << openShown.toStdString();
+    EXPECT_EQ(saveShown, openShown);
+  }
+  // The links are gone, what they led to stays.
+  EXPECT_FALSE(fs::exists(fs::path(*opened).parent_path()));
+  EXPECT_EQ(test::ReadFileBytes(tables / "T_1.tar"), "table bytes");
+  EXPECT_EQ(test::ReadFileBytes(tables / "fleet.csv"), "csv bytes");
 }
 
 // A pseudo-terminal whose slave end is reachable as ports/COM5 of a program folder.
