@@ -112,7 +112,8 @@ std::string TConsole::StateText() const {
     << s.Id3 << ", version " << int(s.Version) << ", poll mode " << int(s.PollMode) << ", form "
     << (s.OutputForm ? "litres" : "code") << ", range " << (1024 << std::min<int>(s.CodeRange, 2))
     << (s.CodeRange > 2 ? " (invalid)" : "") << ", averaging " << (s.LongAveraging ? 25 : 12)
-    << " s, Uout " << (s.UoutOff ? "off" : "on") << "\n"
+    << " s, Uout " << (s.UoutOff ? "off" : "on") << ", access code " << int(s.AccessCode)
+    << (s.WritesNeedAccess ? "" : " (not needed)") << "\n"
     << "        F min " << s.FMin << ", F max " << s.FMax << ", F empty " << s.FEmpty << ", F full "
     << s.FFull << ", temperature " << int(s.Temperature) << ", table " << s.Table.size() << " rows"
     << (s.TableWriteOpen ? " (being written)" : "") << "\n"

@@ -293,8 +293,10 @@ int main(int argc, char** argv) {
         sim.State.Address = static_cast<uint8_t>(*a);
       }
     }
-    // An access code named there is the one the program sends.
-    if (auto code = SettingsValue(*programFolder, "Датчик", "Код доступа")) {
+    // An access code named there is the one the program sends; outside 0..255 the program
+    // keeps the built-in code, and so does the sensor.
+    if (auto code = SettingsValue(*programFolder, "Датчик", "Код доступа");
+        code && *code >= 0 && *code <= 255) {
       sim.State.AccessCode = static_cast<uint8_t>(*code);
     }
   }
