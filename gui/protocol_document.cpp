@@ -57,6 +57,13 @@ class ProtocolLayout {
     return QFontMetricsF(f, &dev_).horizontalAdvance(s);
   }
 
+  // `f`, made smaller where `s` would not fit `width`: the edits take 30 characters, and a
+  // long value printed smaller beats one cut off at the page's edge.
+  QFont Fitting(QFont f, const QString& s, double width) const {
+    while (TextWidth(f, s) > width && f.pointSizeF() > 4) f.setPointSizeF(f.pointSizeF() * 0.95);
+    return f;
+  }
+
   void Text(const QRectF& r, const QFont& f, const QString& s, int flags) {
     if (!p_) return;
     p_->setFont(f);
@@ -118,7 +125,8 @@ class ProtocolLayout {
     const double h = LineHeight(body_) * 1.25;
     for (const auto& [label, value] : fields) {
       Text(QRectF(0, y_, labelWidth, h), body_, label, Qt::AlignLeft | Qt::AlignVCenter);
-      Text(QRectF(valueX, y_, width_ - valueX, h), bold_, value, Qt::AlignLeft | Qt::AlignVCenter);
+      Text(QRectF(valueX, y_, width_ - valueX, h), Fitting(bold_, value, width_ - valueX), value,
+           Qt::AlignLeft | Qt::AlignVCenter);
       y_ += h;
     }
     y_ += Mm(6);
@@ -210,13 +218,16 @@ class ProtocolLayout {
     for (const auto& [label, name] : lines) {
       Text(QRectF(0, y_, labelWidth, h), body_, label, Qt::AlignLeft | Qt::AlignBottom);
       const double lineX = labelWidth + Mm(3);
-      const double lineEnd = lineX + Mm(55);
+      // The line gives way to a long name, down to a length that still takes a signature.
+      const double nameRoom = width_ - lineX - Mm(3) - TextWidth(body_, name);
+      const double lineEnd = lineX + std::clamp(nameRoom, Mm(25), Mm(55));
       if (p_) {
         p_->setPen(QPen(Qt::black, Mm(0.25)));
         const double baseline = y_ + h - QFontMetricsF(body_, &dev_).descent();
         p_->drawLine(QPointF(lineX, baseline), QPointF(lineEnd, baseline));
       }
-      Text(QRectF(lineEnd + Mm(3), y_, width_ - lineEnd - Mm(3), h), body_, name,
+      const double nameWidth = width_ - lineEnd - Mm(3);
+      Text(QRectF(lineEnd + Mm(3), y_, nameWidth, h), Fitting(body_, name, nameWidth), name,
            Qt::AlignLeft | Qt::AlignBottom);
       y_ += h;
     }

@@ -309,6 +309,32 @@ TEST_F(TableToolsTest, ProtocolPdfHoldsTheProtocolAndEveryRowOverSeveralPages) {
   EXPECT_TRUE(QFile::exists(kScreenshots + "/protocol_page1.png"));
 }
 
+// The edits take 30 characters; 30 of the widest letter still print whole, beside their labels
+// and after the signature lines.
+TEST_F(TableToolsTest, ProtocolPdfPrintsFullLengthFieldsWhole) {
+  FillHeader();
+  const std::string wide = [] {
+    std::string s;
+    for (int i = 0; i < 30; ++i) s += "Ш";
+    return s;
+  }();
+  for (TEdit* e : {&form.Edit7, &form.Edit2, &form.Edit1, &form.Edit3, &form.Edit4, &form.Edit5}) {
+    e->SetText(wide);
+  }
+  Fill(3);
+  const QString pdf = QString::fromStdString((folder.Path() / "wide.pdf").string());
+  dialogs.SaveFiles.push_back(pdf.toStdString());
+  Tools().PdfAction()->trigger();
+  ASSERT_TRUE(QFile::exists(pdf));
+  const QStringList lines = PdfLines(pdf);
+  const QString w = QString::fromStdString(wide);
+  for (const QString& line :
+       {"Номер пломбы " + w, "Предприятие " + w, "Автомобиль " + w, "Гос. номер " + w,
+        "Тарировку выполнил " + w, "При тарировке присутствовал " + w}) {
+    EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+  }
+}
+
 TEST_F(TableToolsTest, PrintSendsTheSamePagesToThePrinterAndACancelPrintsNothing) {
   FillHeader();
   Fill(60);
