@@ -35,6 +35,9 @@ TableMenu::TableMenu(TForm1& form, QAbstractItemView* grid, QWidget* window)
   ChoosePrinter = [this](QPrinter& printer) {
     QPrintDialog dialog(&printer, window_);
     dialog.setWindowTitle("Печать протокола");
+    // The pages are laid out on the fly and always printed whole: a range chosen here would be
+    // ignored.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     return dialog.exec() == QDialog::Accepted;
   };
 

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -362,6 +363,30 @@ TEST_F(TableToolsTest, PrintSendsTheSamePagesToThePrinterAndACancelPrintsNothing
   EXPECT_TRUE(lines.contains("60 00590 2460 18200"));
   EXPECT_TRUE(lines.contains("Тарировку выполнил Иванов"));
   EXPECT_TRUE(dialogs.MessageBoxes.empty());
+}
+
+// The real print dialog: the protocol is always printed whole, so no page range is offered that
+// the printout would ignore.
+TEST_F(TableToolsTest, PrintDialogOffersNoPageRange) {
+  Fill(3);
+  bool offered = true, seen = false;
+  int tries = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    if (!d) {
+      if (++tries > 500) poll.stop();  // the dialog never came: the result shows it
+      return;
+    }
+    poll.stop();
+    seen = true;
+    offered = d->testOption(QAbstractPrintDialog::PrintPageRange);
+    QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+  });
+  poll.start(10);
+  Tools().PrintAction()->trigger();
+  ASSERT_TRUE(seen);
+  EXPECT_FALSE(offered);
 }
 
 TEST_F(TableToolsTest, WithAnEmptyTableTheItemsDoNothing) {
