@@ -127,9 +127,13 @@ std::optional<long> SettingsValue(const fs::path& folder, const std::string& sec
     const auto eq = line.find('=');
     if (!inSection || eq == std::string::npos || Trim(line.substr(0, eq)) != key) continue;
     const std::string v = Trim(line.substr(eq + 1));
-    const bool hex = v.rfind("0x", 0) == 0 || v.rfind("0X", 0) == 0;
+    // Hexadecimal as the program reads it: 0x or $ before the digits.
+    const size_t prefix = v.rfind("0x", 0) == 0 || v.rfind("0X", 0) == 0 ? 2
+                          : v.rfind("$", 0) == 0                         ? 1
+                                                                         : 0;
+    if (prefix > 0 && v.size() == prefix) return std::nullopt;
     char* end = nullptr;
-    const long n = std::strtol(v.c_str(), &end, hex ? 16 : 10);
+    const long n = std::strtol(v.c_str() + prefix, &end, prefix > 0 ? 16 : 10);
     if (v.empty() || !end || *end != '\0') return std::nullopt;
     return n;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <regex>
 
 #include "link/link.h"
 #include "live_program.h"
@@ -101,32 +102,37 @@ TEST_F(SerialPath, VanishedTerminalIsReportedWithoutCrashOrHang) {
 }
 
 // The demo's set-up: the simulator takes the port, the sensor number and the access code from
-// the settings file the program reads, so the two meet without being told; a code the program
-// does not use (outside 0..255) leaves both on the built-in 165.
+// the settings file the program reads, so the two meet without being told: a code written in
+// hexadecimal as the program reads it, and one the program does not use (outside 0..255), which
+// leaves both on the built-in 165.
 TEST(DemoSetUp, SimulatorFollowsTheProgramsSettingsFile) {
-  test::TempFolder folder;
-  // [Установки COM порта] / "№ COM порта "=4 / [Датчик] / "№ датчика "=12 / "Код доступа"=300,
-  // in Windows-1251.
-  const std::string ini =
-      "\x5b\xd3\xf1\xf2\xe0\xed\xee\xe2\xea\xe8\x20\x43\x4f\x4d\x20\xef\xee\xf0\xf2\xe0\x5d"
-      "\r\n\xb9\x20\x43\x4f\x4d\x20\xef\xee\xf0\xf2\xe0\x20=4\r\n"
-      "\x5b\xc4\xe0\xf2\xf7\xe8\xea\x5d\r\n\xb9\x20\xe4\xe0\xf2\xf7\xe8\xea\xe0\x20=12\r\n"
-      "\xca\xee\xe4\x20\xe4\xee\xf1\xf2\xf3\xef\xe0=300\r\n";
-  test::WriteFileBytes(folder.Path() / std::filesystem::path(u8"Установки.ini"), ini);
-  SimProcess sim(folder.Path(), {"--program-folder", folder.Path().string()}, "COM4", false);
-  ASSERT_TRUE(sim.WaitForPort(5000)) << sim.Output();
+  for (const auto& [code, used] : {std::pair<const char*, int>{"300", 165}, {"$1F", 31}}) {
+    SCOPED_TRACE(code);
+    test::TempFolder folder;
+    // [Установки COM порта] / "№ COM порта "=4 / [Датчик] / "№ датчика "=12 / "Код доступа"=code,
+    // in Windows-1251.
+    const std::string ini =
+        "\x5b\xd3\xf1\xf2\xe0\xed\xee\xe2\xea\xe8\x20\x43\x4f\x4d\x20\xef\xee\xf0\xf2\xe0\x5d"
+        "\r\n\xb9\x20\x43\x4f\x4d\x20\xef\xee\xf0\xf2\xe0\x20=4\r\n"
+        "\x5b\xc4\xe0\xf2\xf7\xe8\xea\x5d\r\n\xb9\x20\xe4\xe0\xf2\xf7\xe8\xea\xe0\x20=12\r\n"
+        "\xca\xee\xe4\x20\xe4\xee\xf1\xf2\xf3\xef\xe0=" +
+        std::string(code) + "\r\n";
+    test::WriteFileBytes(folder.Path() / std::filesystem::path(u8"Установки.ini"), ini);
+    SimProcess sim(folder.Path(), {"--program-folder", folder.Path().string()}, "COM4", false);
+    ASSERT_TRUE(sim.WaitForPort(5000)) << sim.Output();
 
-  LiveProgram program(folder.Path());
-  program.Start();
-  ASSERT_TRUE(WaitFor([&] { return program.Form.Link.LinkState == TLinkState::lsPolling; }, 5000))
-      << sim.Output();
-  EXPECT_EQ(program.Shown("StaticText3"), " COM4");
-  EXPECT_EQ(program.Shown("StaticText16"), " № ДУ по RS485 = 12");
-  EXPECT_EQ(program.Form.Link.AccessCode, 165);
-  sim.Command("state");
-  EXPECT_TRUE(
-      WaitFor([&] { return sim.Output().find("access code 165") != std::string::npos; }, 3000))
-      << sim.Output();
+    LiveProgram program(folder.Path());
+    program.Start();
+    ASSERT_TRUE(WaitFor([&] { return program.Form.Link.LinkState == TLinkState::lsPolling; }, 5000))
+        << sim.Output();
+    EXPECT_EQ(program.Shown("StaticText3"), " COM4");
+    EXPECT_EQ(program.Shown("StaticText16"), " № ДУ по RS485 = 12");
+    EXPECT_EQ(program.Form.Link.AccessCode, used);
+    sim.Command("state");
+    const std::regex shown("access code " + std::to_string(used) + "\\b");
+    EXPECT_TRUE(WaitFor([&] { return std::regex_search(sim.Output(), shown); }, 3000))
+        << sim.Output();
+  }
 }
 
 }  // namespace
