@@ -13,6 +13,8 @@ namespace fs = std::filesystem;
 namespace lot5 {
 
 void TTank::BitBtn7Click() {
+  // Rows deleted while they travel would cut the sensor's table short unnoticed.
+  if (TableWriteUnderWay()) return;
   const int k = SelectedRow - 1;
   if (k < 0 || k >= Table.PointCount) return;
   if (!F.P.Dialogs.AskYesNo(kCaptionAttention, kMsgDeleteRowsFrom + std::to_string(k + 1) + "?")) {

@@ -127,6 +127,9 @@ void TTank::EnterTakingPoints() {
 }
 
 void TTank::BitBtn10Click() {
+  // Cancelling a sensor replacement enables the button while rows travel; a row taken now
+  // would reach the sensor with a slope that was never computed.
+  if (TableWriteUnderWay()) return;
   // The reading at the moment of the click.
   const int32_t frequency = F.Sensor.GaugeFrequency;
   const int32_t levelCode = F.Sensor.LevelCode;
@@ -168,6 +171,39 @@ void TTank::BitBtn6Click() {
     F.ShowStatusError(kMsgBadFileName);
     return;
   }
+  // Put back when the loaded table cannot go on in the file its number names: otherwise a
+  // calibration in progress would go on with the loaded table and write into the file the
+  // fitter refused to overwrite.
+  const TTankTable table = Table;
+  const std::string header[] = {F.Edit2.Text(), F.Edit1.Text(), F.Edit3.Text(), F.Edit4.Text(),
+                                F.Edit5.Text()};
+  const int64_t discreteness = F.RxSpinEdit8.Value();
+  const int topRow = F.StringGrid1.TopRow();
+  const std::string pointNumber = F.StaticText4.Caption();
+  const std::string firstVolume = F.StaticText5.Caption();
+  const bool firstVolumeShown = F.StaticText5.Visible();
+  const bool volumeEditorShown = F.RxSpinEdit3.Visible();
+  const auto restore = [&] {
+    Table = table;
+    TEdit* edits[] = {&F.Edit2, &F.Edit1, &F.Edit3, &F.Edit4, &F.Edit5};
+    for (int i = 0; i < 5; ++i) edits[i]->SetText(header[i]);
+    F.RxSpinEdit8.SetValue(discreteness);
+    {
+      TControl::TUpdate once(F.StringGrid1);
+      ClearTankGrid();
+      for (int i = 0; i < Table.PointCount; ++i) ShowTankRow(i);
+      F.StringGrid1.SetTopRow(topRow);
+    }
+    if (TankCalibrationActive) {
+      PrepareNextPoint();
+    } else {
+      F.StaticText4.SetCaption(pointNumber);
+      F.StaticText5.SetCaption(firstVolume);
+      F.StaticText5.SetVisible(firstVolumeShown);
+      F.RxSpinEdit3.SetVisible(volumeEditorShown);
+    }
+    TableChanged();
+  };
   {
     // One render of the grid for the whole table.
     TControl::TUpdate once(F.StringGrid1);
@@ -192,10 +228,14 @@ void TTank::BitBtn6Click() {
   if (!name || !SameFile(*path, *name)) {
     if (name && FileExists(*name) &&
         !F.P.Dialogs.AskYesNo(kCaptionAttentionMark, kMsgOverwriteTable)) {
+      restore();
       F.ShowStatusError(kMsgBadRegistrationNumber);
       return;
     }
-    if (!RewriteTankFile()) return;
+    if (!RewriteTankFile()) {
+      restore();
+      return;
+    }
   }
   RememberHeader();
   EnterTakingPoints();

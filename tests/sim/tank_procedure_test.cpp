@@ -533,5 +533,74 @@ TEST_F(TankProcedure, TableOpenedFromElsewhereDoesNotOverwriteAnotherTableUnaske
   EXPECT_EQ(FileOf("А123ВС"), other);
 }
 
+TEST_F(TankProcedure, RefusedOverwriteOnContinueKeepsTheCalibrationInProgress) {
+  StartAt(30);  // F = 26800
+  std::vector<std::string> mine = {"АТП-5", "ЗИЛ 130", "В777ОР", "Сидоров", "Петров"};
+  // A table whose frequency rises is refused at the finish, which gives "continue" back.
+  const std::vector<Row> rows = {{0, 0, 28000}, {10, 82, 27600}, {20, 164, 27700}};
+  Continue(mine, rows);
+  Finish();
+  ASSERT_EQ(f->StaticText2.Caption(), kInvalidTable);
+  ASSERT_TRUE(f->BitBtn6.Enabled());
+
+  // Another vehicle's table from a stick, whose number names an existing file: No.
+  const std::string other = FileBytes(kHeader, 10, {{0, 0, 20000}});
+  WriteFileBytes(TableFile("А123ВС"), other);
+  const fs::path stick = s.H.ProgramFolder() / "stick";
+  fs::create_directory(stick);
+  WriteFileBytes(stick / "copy.tar", FileBytes(kHeader, 25, {{0, 0, 28000}}));
+  s.H.Dialogs.Files.push_back((stick / "copy.tar").string());
+  f->BitBtn6.Click();
+  EXPECT_EQ(s.H.Dialogs.Questions.back(), std::string("ВНИМАНИЕ!|") + kOverwrite);
+  EXPECT_EQ(f->StaticText2.Caption(), kBadNumber);
+
+  // The calibration in progress goes on with its own table, header and file.
+  EXPECT_TRUE(f->Tank.TankCalibrationActive);
+  EXPECT_EQ(Header(), mine);
+  EXPECT_EQ(Rows(), rows);
+  EXPECT_EQ(f->RxSpinEdit8.Value(), 10);
+  EXPECT_EQ(f->StringGrid1.Cell(3, 3), "27700");
+  EXPECT_EQ(f->StaticText4.Caption(), "4");
+  EXPECT_EQ(f->RxSpinEdit3.Value(), 30);
+  mine[1] = "ЗИЛ 131";
+  f->Edit1.SetText(mine[1]);
+  f->Edit1.Exit();
+  Accept();
+  std::vector<Row> all = rows;
+  all.push_back(Reading(30));
+  EXPECT_EQ(FileOf("В777ОР"), FileBytes(mine, 10, all));
+  EXPECT_EQ(FileOf("А123ВС"), other);
+}
+
+TEST_F(TankProcedure, PointsAreNeitherTakenNorDeletedWhileTheRowsTravel) {
+  StartAt(0);
+  StartCalibration();
+  for (int litres : {0, 10, 20}) {
+    Fill(litres);
+    Accept();
+  }
+  const std::vector<Row> rows = Rows();
+  Fill(30);  // a lower frequency that would make a valid fourth point
+  const size_t before = s.SentCount();
+  Finish();
+  ASSERT_TRUE(s.RunUntil([&] { return s.SentCommandsFrom(before).size() == 2; }, 1000));
+  // Switching a sensor replacement on and off gives the buttons back mid-write.
+  f->BitBtn15.Click();
+  f->BitBtn15.Click();
+  ASSERT_TRUE(f->BitBtn10.Enabled());
+  ASSERT_TRUE(f->BitBtn7.Enabled());
+  Accept();
+  s.H.Dialogs.AnswerTo["Вы хотите удалить строки начиная с 2?"] = true;
+  f->StringGrid1.ClickRow(2);
+  f->BitBtn7.Click();
+
+  ASSERT_TRUE(s.RunUntil([&] { return WriteEnded(); }, 3000));
+  // The sensor holds the table checked at the finish: 10 l per 400 Hz gives slope 1638.
+  EXPECT_EQ(StoredTable(),
+            (std::vector<sim::TStoredPoint>{{28000, 0, 0}, {27600, 10, 1638}, {27200, 20, 1638}}));
+  EXPECT_EQ(Rows(), rows);
+  EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, rows));
+}
+
 }  // namespace
 }  // namespace lot5::test
