@@ -109,8 +109,11 @@ void TSpinEdit::SetEditorEnabled(bool v) {
 }
 
 int64_t TSpinEdit::Limit(int64_t v) const {
-  if (max_ > min_) return std::clamp(v, min_, max_);
-  return v;
+  // A box never given a range takes any value. Where the minimum has reached or passed the
+  // maximum (a volume editor after a row at the top of the scale) the maximum holds: the
+  // editors stop there.
+  if (min_ == 0 && max_ == 0) return v;
+  return std::min(std::max(v, min_), max_);
 }
 
 void TSpinEdit::SetInitialValue(int64_t v) {

@@ -156,8 +156,9 @@ class TPageControl : public TControl {
 int64_t SaturatingAdd(int64_t a, int64_t b);
 
 // Integer spin editor. Value() parses the typed text without limits (a non-number reads as
-// the minimum); SetValue(), the arrows and leaving the box limit it to min..max (when
-// max > min). Arithmetic on a typed value saturates, so it cannot wrap past the limits.
+// the minimum); SetValue(), the arrows and leaving the box limit it to min..max (the maximum
+// winning where the minimum has passed it; no limit while neither was set). Arithmetic on a
+// typed value saturates, so it cannot wrap past the limits.
 class TSpinEdit : public TControl {
  public:
   TSpinEdit(std::string name, TControl* parent)

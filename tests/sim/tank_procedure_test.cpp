@@ -170,6 +170,25 @@ TEST_F(TankProcedure, The254thPointIsTakenAndTheNextRefused) {
   EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, rows));
 }
 
+// The volume editors stop at 16383: after a row of 16382 the next volume proposed, or typed
+// beyond, is 16383, and so it stays after a row of 16383.
+TEST_F(TankProcedure, TheNextVolumeStopsAt16383) {
+  StartAt(0);
+  StartCalibration();
+  Accept();
+  for (const int volume : {16382, 16383}) {
+    Fill(volume == 16382 ? 10 : 20);
+    f->RxSpinEdit3.TypeText(std::to_string(volume));
+    f->RxSpinEdit3.Exit();
+    Accept();
+    ASSERT_EQ(Rows().back().Volume, volume) << f->StaticText2.Caption();
+    EXPECT_EQ(f->RxSpinEdit3.Value(), 16383) << volume;
+    f->RxSpinEdit3.TypeText("20000");
+    f->RxSpinEdit3.Exit();
+    EXPECT_EQ(f->RxSpinEdit3.Text(), "16383") << volume;
+  }
+}
+
 TEST_F(TankProcedure, PointIsNotTakenWhenItsLineCannotReachTheFile) {
   StartAt(0);
   StartCalibration();

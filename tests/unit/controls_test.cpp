@@ -87,6 +87,22 @@ TEST(SpinEdit, ArithmeticOnAHugeTypedValueSaturatesInsteadOfWrapping) {
   EXPECT_EQ(SaturatingAdd(-5, 3), -2);
 }
 
+TEST(SpinEdit, AVolumeEditorStopsAtItsMaximumWhenTheMinimumReachesIt) {
+  // The minimum is the last volume + 1: 16383 after a row of 16382, 16384 after one of 16383.
+  for (const int64_t min : {16383, 16384}) {
+    TSpinEdit s("s", nullptr);
+    s.SetRange(0, 16383);
+    s.SetMinValue(min);
+    s.SetValue(min + 9);  // the proposal: last + the discreteness
+    EXPECT_EQ(s.Value(), 16383) << min;
+    s.TypeText("20000");
+    s.Exit();
+    EXPECT_EQ(s.Text(), "16383") << min;
+    s.StepUp();
+    EXPECT_EQ(s.Value(), 16383) << min;
+  }
+}
+
 TEST(SpinEdit, MinimumSetAloneLimitsWhatComesNext) {
   // As the volume editors are readied: the minimum first, then the value.
   TSpinEdit s("s", nullptr);
