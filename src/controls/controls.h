@@ -178,6 +178,8 @@ class TSpinEdit : public TControl {
   // Design-time value, stored without limiting.
   void SetInitialValue(int64_t v);
   int64_t Value() const;
+  // The value as leaving the box would make it, without changing the text.
+  int64_t LimitedValue() const { return Limit(Value()); }
   void SetValue(int64_t v);
 
   // Operator input.

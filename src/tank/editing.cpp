@@ -59,7 +59,9 @@ void TTank::VrMediaButton3Click() {
   // Volumes changed while the rows travel would reach the sensor with slopes of the old ones.
   if (TableWriteUnderWay()) return;
   const int k = EditedRow;
-  const int32_t delta = static_cast<int32_t>(F.RxSpinEdit5.Value() - Table.Volume[k]);
+  // Held to the editor's range even when the box was not left: a volume typed beyond it would
+  // wrap or overflow the table's 32-bit volumes.
+  const int32_t delta = static_cast<int32_t>(F.RxSpinEdit5.LimitedValue() - Table.Volume[k]);
   std::vector<int32_t> old;
   for (int i = k; i < Table.PointCount; ++i) {
     old.push_back(Table.Volume[i]);

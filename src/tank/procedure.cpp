@@ -147,7 +147,8 @@ void TTank::BitBtn10Click() {
     F.ShowStatusError(kMsgSmallFrequencyChange);
     return;
   }
-  const auto volume = static_cast<int32_t>(r == 0 ? 0 : F.RxSpinEdit3.Value());
+  // Held to the editor's range even when the box was not left (the button takes no focus).
+  const auto volume = static_cast<int32_t>(r == 0 ? 0 : F.RxSpinEdit3.LimitedValue());
   // The point counts as taken only once its line is on disk; the writer told the operator
   // why it is not.
   if (!AppendTankRow(volume, levelCode, frequency)) return;

@@ -116,6 +116,30 @@ TEST_F(TankEditing, ChangesThatCannotReachTheFileAreNotMade) {
   EXPECT_TRUE(f->VrMediaButton3.Visible());  // for another try
 }
 
+// The play button takes no focus, so the editor is not left before it acts: a volume typed
+// beyond the editor's range is held to it (9999999999 would wrap the table's 32-bit volumes).
+TEST_F(TankEditing, AVolumeTypedBeyondTheEditorsRangeIsHeldToIt) {
+  StartAt(0);
+  rows = {{0, 0, 28000}, {10, 82, 27600}, {20, 164, 27200}};
+  Continue(kHeader, rows);
+  const std::pair<const char*, std::vector<int>> cases[] = {
+      {"9999999999", {0, 10, 16383}},  // the editor's maximum
+      {"5", {0, 10, 11}},              // the minimum: the row before it + 1
+  };
+  for (const auto& [typed, volumes] : cases) {
+    Select(3);
+    f->BitBtn8.Click();
+    f->RxSpinEdit5.TypeText(typed);
+    f->VrMediaButton3.Click();
+    EXPECT_EQ(Volumes(), volumes) << typed;
+  }
+  // Taking a point likewise: the next volume stops at 16383.
+  Fill(30);
+  f->RxSpinEdit3.TypeText("99999");
+  f->BitBtn10.Click();
+  EXPECT_EQ(Volumes(), (std::vector<int>{0, 10, 11, 16383})) << f->StaticText2.Caption();
+}
+
 TEST_F(TankEditing, EditingARowShiftsItAndTheRowsAfterIt) {
   StartAt(0);
   rows = {{0, 0, 28000}, {10, 82, 27600}, {20, 164, 27200}, {30, 246, 26800}};
