@@ -205,21 +205,22 @@ void TTank::BitBtn6Click() {
     }
     TableChanged();
   };
+  TTankLoad loaded;
   {
     // One render of the grid for the whole table.
     TControl::TUpdate once(F.StringGrid1);
-    switch (LoadTankFile(*path)) {
-      case TTankLoad::Loaded:
-        break;
-      case TTankLoad::BadFile:
-        F.ShowStatusError(kMsgBadTankFile);
-        return;
-      case TTankLoad::TooManyRows:
-        F.ShowStatusError(kMsgTableTooLarge);
-        return;
+    loaded = LoadTankFile(*path);
+    if (loaded == TTankLoad::Loaded) {
+      for (int i = 0; i < Table.PointCount; ++i) ShowTankRow(i);
+      ScrollTankGrid();
     }
-    for (int i = 0; i < Table.PointCount; ++i) ShowTankRow(i);
-    ScrollTankGrid();
+  }
+  if (loaded != TTankLoad::Loaded) {
+    // The header fields a broken file filled before it failed would send the next points of a
+    // calibration in progress to another number's file, without its header.
+    if (TankCalibrationActive) restore();
+    F.ShowStatusError(loaded == TTankLoad::BadFile ? kMsgBadTankFile : kMsgTableTooLarge);
+    return;
   }
   PrepareNextPoint();
   // Later points are appended to the file the registration number names. When that is not

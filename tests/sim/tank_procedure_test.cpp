@@ -591,6 +591,33 @@ TEST_F(TankProcedure, RefusedOverwriteOnContinueKeepsTheCalibrationInProgress) {
   EXPECT_EQ(FileOf("А123ВС"), other);
 }
 
+// A file that breaks off in its header fills the fields it reached; during a calibration in
+// progress they are put back, so its next points still go to its own file.
+TEST_F(TankProcedure, ABrokenFileOnContinueLeavesTheCalibrationInProgressItsHeader) {
+  StartAt(30);  // F = 26800
+  const std::vector<std::string> mine = {"АТП-5", "ЗИЛ 130", "В777ОР", "Сидоров", "Петров"};
+  const std::vector<Row> rows = {{0, 0, 28000}, {10, 82, 27600}, {20, 164, 27700}};
+  Continue(mine, rows);
+  Finish();
+  ASSERT_EQ(f->StaticText2.Caption(), kInvalidTable);
+  ASSERT_TRUE(f->BitBtn6.Enabled());
+
+  // Cut off inside line 3: the enterprise and the vehicle were read.
+  const fs::path broken = s.H.ProgramFolder() / "broken.tar";
+  WriteFileBytes(broken, test::Cp1251Text(" 4 Друг\n 8 МАЗ 5551\n 6 А1"));
+  s.H.Dialogs.Files.push_back(broken.string());
+  f->BitBtn6.Click();
+  EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Неправильный файл");
+  EXPECT_TRUE(f->Tank.TankCalibrationActive);
+  EXPECT_EQ(Header(), mine);
+  EXPECT_EQ(Rows(), rows);
+
+  Accept();
+  std::vector<Row> all = rows;
+  all.push_back(Reading(30));
+  EXPECT_EQ(FileOf("В777ОР"), FileBytes(mine, 10, all));
+}
+
 TEST_F(TankProcedure, PointsAreNeitherTakenNorDeletedWhileTheRowsTravel) {
   StartAt(0);
   StartCalibration();
