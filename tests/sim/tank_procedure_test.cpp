@@ -16,6 +16,8 @@ const char* const kBadNumber = "Ошибка! Неправильно введе�
 const char* const kInvalidTable = "Ошибка! Неверная таблица тарировки";
 const char* const kWriting = "Ожидание! Идет запись таблицы тарировки";
 const std::vector<std::string> kHeader = {"АТП-5", "КамАЗ 5320", "А123ВС", "Иванов", "Петров"};
+const std::vector<std::string> kMine = {"АТП-5", "ЗИЛ 130", "В777ОР", "Сидоров", "Петров"};
+const std::vector<Row> kRising = {{0, 0, 28000}, {10, 82, 27600}, {20, 164, 27700}};
 
 class TankProcedure : public TankTest {
  protected:
@@ -32,6 +34,22 @@ class TankProcedure : public TankTest {
     f->BitBtn9.Click();
   }
   bool WriteEnded() const { return !f->Tank.TankCalibrationActive; }
+  // A calibration in progress whose finish was refused (its last frequency rises), which gives
+  // "Продолжить тарировку" back while points can still be taken; the sensor reads F = 26800.
+  void InProgressAfterARefusedFinish() {
+    StartAt(30);
+    Continue(kMine, kRising);
+    Finish();
+    ASSERT_EQ(f->StaticText2.Caption(), kInvalidTable);
+    ASSERT_TRUE(f->BitBtn6.Enabled());
+  }
+  // The next point goes to the calibration's own file, after its rows.
+  void NextPointGoesToItsOwnFile(const std::vector<std::string>& header) {
+    Accept();
+    std::vector<Row> all = kRising;
+    all.push_back(Reading(30));
+    EXPECT_EQ(FileOf("В777ОР"), FileBytes(header, 10, all));
+  }
   static uint8_t Lo(int v) { return static_cast<uint8_t>(v & 0xFF); }
   static uint8_t Hi(int v) { return static_cast<uint8_t>(v >> 8 & 0xFF); }
   fs::path ProtocolFile() const { return s.H.ProgramFolder() / "ПРОТОКОЛ" / "P_А123ВС.txt"; }
@@ -553,14 +571,8 @@ TEST_F(TankProcedure, TableOpenedFromElsewhereDoesNotOverwriteAnotherTableUnaske
 }
 
 TEST_F(TankProcedure, RefusedOverwriteOnContinueKeepsTheCalibrationInProgress) {
-  StartAt(30);  // F = 26800
-  std::vector<std::string> mine = {"АТП-5", "ЗИЛ 130", "В777ОР", "Сидоров", "Петров"};
-  // A table whose frequency rises is refused at the finish, which gives "continue" back.
-  const std::vector<Row> rows = {{0, 0, 28000}, {10, 82, 27600}, {20, 164, 27700}};
-  Continue(mine, rows);
-  Finish();
-  ASSERT_EQ(f->StaticText2.Caption(), kInvalidTable);
-  ASSERT_TRUE(f->BitBtn6.Enabled());
+  InProgressAfterARefusedFinish();
+  std::vector<std::string> mine = kMine;
 
   // Another vehicle's table from a stick, whose number names an existing file: No.
   const std::string other = FileBytes(kHeader, 10, {{0, 0, 20000}});
@@ -576,7 +588,7 @@ TEST_F(TankProcedure, RefusedOverwriteOnContinueKeepsTheCalibrationInProgress) {
   // The calibration in progress goes on with its own table, header and file.
   EXPECT_TRUE(f->Tank.TankCalibrationActive);
   EXPECT_EQ(Header(), mine);
-  EXPECT_EQ(Rows(), rows);
+  EXPECT_EQ(Rows(), kRising);
   EXPECT_EQ(f->RxSpinEdit8.Value(), 10);
   EXPECT_EQ(f->StringGrid1.Cell(3, 3), "27700");
   EXPECT_EQ(f->StaticText4.Caption(), "4");
@@ -584,23 +596,14 @@ TEST_F(TankProcedure, RefusedOverwriteOnContinueKeepsTheCalibrationInProgress) {
   mine[1] = "ЗИЛ 131";
   f->Edit1.SetText(mine[1]);
   f->Edit1.Exit();
-  Accept();
-  std::vector<Row> all = rows;
-  all.push_back(Reading(30));
-  EXPECT_EQ(FileOf("В777ОР"), FileBytes(mine, 10, all));
+  NextPointGoesToItsOwnFile(mine);
   EXPECT_EQ(FileOf("А123ВС"), other);
 }
 
 // A file that breaks off in its header fills the fields it reached; during a calibration in
 // progress they are put back, so its next points still go to its own file.
 TEST_F(TankProcedure, ABrokenFileOnContinueLeavesTheCalibrationInProgressItsHeader) {
-  StartAt(30);  // F = 26800
-  const std::vector<std::string> mine = {"АТП-5", "ЗИЛ 130", "В777ОР", "Сидоров", "Петров"};
-  const std::vector<Row> rows = {{0, 0, 28000}, {10, 82, 27600}, {20, 164, 27700}};
-  Continue(mine, rows);
-  Finish();
-  ASSERT_EQ(f->StaticText2.Caption(), kInvalidTable);
-  ASSERT_TRUE(f->BitBtn6.Enabled());
+  InProgressAfterARefusedFinish();
 
   // Cut off inside line 3: the enterprise and the vehicle were read.
   const fs::path broken = s.H.ProgramFolder() / "broken.tar";
@@ -609,13 +612,9 @@ TEST_F(TankProcedure, ABrokenFileOnContinueLeavesTheCalibrationInProgressItsHead
   f->BitBtn6.Click();
   EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Неправильный файл");
   EXPECT_TRUE(f->Tank.TankCalibrationActive);
-  EXPECT_EQ(Header(), mine);
-  EXPECT_EQ(Rows(), rows);
-
-  Accept();
-  std::vector<Row> all = rows;
-  all.push_back(Reading(30));
-  EXPECT_EQ(FileOf("В777ОР"), FileBytes(mine, 10, all));
+  EXPECT_EQ(Header(), kMine);
+  EXPECT_EQ(Rows(), kRising);
+  NextPointGoesToItsOwnFile(kMine);
 }
 
 TEST_F(TankProcedure, PointsAreNeitherTakenNorDeletedWhileTheRowsTravel) {
