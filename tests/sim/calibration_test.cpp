@@ -15,13 +15,6 @@ namespace fs = std::filesystem;
 
 const char* const kOverwrite = "Файл с таким именем существует. Перезаписать?";
 
-// Windows-1251 bytes written by hand (iconv -t CP1251).
-std::string Record(const std::string& f1, const std::string& f2, const std::string& range,
-                   const std::string& length) {
-  return "F1 " + f1 + " F2 " + f2 + " \xC4\xE8\xE0\xEF\xE0\xE7\xEE\xED " + range +
-         "\r\n\xC4\xEB\xE8\xED\xE0 \xC4\xD3 " + length + "\r\n ";
-}
-
 // The default simulated tank is a 1000 x 500 x 1000 mm box (500 l) whose probe gives 28000
 // dry and 8000 covered. The sensor starts with other stored frequencies, so a write shows.
 class SimCalibration : public ::testing::Test {
@@ -80,7 +73,7 @@ TEST_F(SimCalibration, SensorEndsHoldingThePairAndThePanelShowsIt) {
   TakeEmptyAndFull(f);
   const size_t before = s.SentCount();
   f.BitBtn13.Click();
-  EXPECT_EQ(ReadFileBytes(RecordFile()), Record("28000", "08000", "4096", "0850"));
+  EXPECT_EQ(ReadFileBytes(RecordFile()), CalibrationRecordBytes("28000", "08000", "4096", "0850"));
   ASSERT_TRUE(s.RunUntil([&] { return WriteDone(f); }, 3000));
 
   EXPECT_EQ(s.SentCommandsFrom(before), (std::vector<int>{12, 11, 5, 7}));
@@ -124,7 +117,7 @@ TEST_F(SimCalibration, PairStoredWrongIsReportedOnce) {
 TEST_F(SimCalibration, ReadingsStreamWhileTheOverwriteQuestionIsOpen) {
   TForm1& f = StartStreaming();
   TakeEmptyAndFull(f);
-  const std::string old = Record("20000", "05000", "2048", "0700");
+  const std::string old = CalibrationRecordBytes("20000", "05000", "2048", "0700");
   WriteFileBytes(RecordFile(), old);
 
   std::string shownWhileOpen;
@@ -147,7 +140,7 @@ TEST_F(SimCalibration, ReadingsStreamWhileTheOverwriteQuestionIsOpen) {
   s.H.Dialogs.AnswerTo[kOverwrite] = true;
   before = s.SentCount();
   f.BitBtn13.Click();
-  EXPECT_EQ(ReadFileBytes(RecordFile()), Record("28000", "08000", "4096", "0850"));
+  EXPECT_EQ(ReadFileBytes(RecordFile()), CalibrationRecordBytes("28000", "08000", "4096", "0850"));
   ASSERT_TRUE(s.RunUntil([&] { return WriteDone(f); }, 3000));
   EXPECT_EQ(s.SentCommandsFrom(before), (std::vector<int>{12, 11, 5, 7}));
   EXPECT_EQ(s.Sensor.State.FEmpty, 28000);

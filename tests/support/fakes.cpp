@@ -145,6 +145,22 @@ std::filesystem::path Harness::SettingsFile() const {
   return folder_ / std::filesystem::path(u8"Установки.ini");
 }
 
+void SetTableRows(TTankTable& t, const std::vector<TTankPoint>& rows) {
+  t.PointCount = static_cast<int32_t>(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    t.Volume[i] = rows[i].Volume;
+    t.LevelCode[i] = rows[i].LevelCode;
+    t.Frequency[i] = rows[i].Frequency;
+    t.Slope[i] = rows[i].Slope;
+  }
+}
+
+std::string CalibrationRecordBytes(const std::string& f1, const std::string& f2,
+                                   const std::string& range, const std::string& length) {
+  return "F1 " + f1 + " F2 " + f2 + " \xC4\xE8\xE0\xEF\xE0\xE7\xEE\xED " + range +
+         "\r\n\xC4\xEB\xE8\xED\xE0 \xC4\xD3 " + length + "\r\n ";
+}
+
 void FillSampleHeader(TForm1& f, TVirtualClock& clock) {
   clock.SetToday({2013, 3, 5});
   f.Sensor.Id1 = 1;

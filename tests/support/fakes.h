@@ -159,6 +159,14 @@ class Harness {
 // "ООО Ромашка", "КамАЗ 5320", "А123ВС", calibrated by "Иванов", witnessed by "Петров".
 void FillSampleHeader(TForm1& f, TVirtualClock& clock);
 
+// Puts the rows into the table, slopes included, and makes their number its point count.
+void SetTableRows(TTankTable& t, const std::vector<TTankPoint>& rows);
+
+// A calibration record file's bytes (Windows-1251, written by hand as iconv -t CP1251 gives
+// them): "F1 <f1> F2 <f2> Диапазон <range>", "Длина ДУ <length>", then a space.
+std::string CalibrationRecordBytes(const std::string& f1, const std::string& f2,
+                                   const std::string& range, const std::string& length);
+
 // Bytes of a file.
 std::string ReadFileBytes(const std::filesystem::path& p);
 void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);

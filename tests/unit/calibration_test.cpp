@@ -15,11 +15,13 @@ namespace fs = std::filesystem;
 
 const char* const kOverwrite = "Файл с таким именем существует. Перезаписать?";
 
-// Windows-1251 bytes written by hand (iconv -t CP1251).
-std::string Record(const std::string& f1, const std::string& f2, const std::string& range,
-                   const std::string& length) {
-  return "F1 " + f1 + " F2 " + f2 + " \xC4\xE8\xE0\xEF\xE0\xE7\xEE\xED " + range +
-         "\r\n\xC4\xEB\xE8\xED\xE0 \xC4\xD3 " + length + "\r\n ";
+// A started program as after the first reading: sensor tabs open, limits known.
+TForm1& StartedWithLimits(Harness& h) {
+  TForm1& f = h.Start();
+  f.EnableSensorTabs();
+  f.Sensor.FMin = 1200;
+  f.Sensor.FMax = 32767;
+  return f;
 }
 
 class CalibrationTab : public ::testing::Test {
@@ -206,10 +208,7 @@ TEST_F(CalibrationTab, SpanOf1025IsRefusedAndTheRefusedF2Kept) {
 
   // A frequency equal to the upper limit passes the limit test and meets the span test.
   Harness hh;
-  TForm1& ff = hh.Start();
-  ff.EnableSensorTabs();
-  ff.Sensor.FMin = 1200;
-  ff.Sensor.FMax = 32767;
+  TForm1& ff = StartedWithLimits(hh);
   ff.BitBtn4.Click();
   ff.Sensor.GaugeFrequency = 32767;
   ff.BitBtn2.Click();
@@ -298,20 +297,17 @@ TEST_F(RecordPanel, SaveWritesTheRecordArmsTheWriteAndReturnsToIdle) {
     std::string Bytes;
   };
   const Case cases[] = {
-      {12000, 3000, "3000", Record("12000", "03000", "4096", "3000")},
-      {12000, 3000, "850", Record("12000", "03000", "4096", "0850")},
-      {5049, 3000, "1", Record("05049", "03000", "1024", "0001")},   // span 2049
-      {5050, 3000, "10", Record("05050", "03000", "2048", "0010")},  // 2050
-      {7097, 3000, "10", Record("07097", "03000", "2048", "0010")},  // 4097
-      {7098, 3000, "10", Record("07098", "03000", "4096", "0010")},  // 4098
+      {12000, 3000, "3000", CalibrationRecordBytes("12000", "03000", "4096", "3000")},
+      {12000, 3000, "850", CalibrationRecordBytes("12000", "03000", "4096", "0850")},
+      {5049, 3000, "1", CalibrationRecordBytes("05049", "03000", "1024", "0001")},   // span 2049
+      {5050, 3000, "10", CalibrationRecordBytes("05050", "03000", "2048", "0010")},  // 2050
+      {7097, 3000, "10", CalibrationRecordBytes("07097", "03000", "2048", "0010")},  // 4097
+      {7098, 3000, "10", CalibrationRecordBytes("07098", "03000", "4096", "0010")},  // 4098
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.F1) + " " + c.Length);
     Harness hh;
-    TForm1& ff = hh.Start();
-    ff.EnableSensorTabs();
-    ff.Sensor.FMin = 1200;
-    ff.Sensor.FMax = 32767;
+    TForm1& ff = StartedWithLimits(hh);
     ff.BitBtn4.Click();
     ff.Sensor.GaugeFrequency = c.F1;
     ff.BitBtn2.Click();
@@ -354,10 +350,7 @@ TEST_F(RecordPanel, WorkingLengthThroughTheEditorsRule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Harness hh;
-    TForm1& ff = hh.Start();
-    ff.EnableSensorTabs();
-    ff.Sensor.FMin = 1200;
-    ff.Sensor.FMax = 32767;
+    TForm1& ff = StartedWithLimits(hh);
     ff.BitBtn4.Click();
     ff.Sensor.GaugeFrequency = 12000;
     ff.BitBtn2.Click();
@@ -370,7 +363,7 @@ TEST_F(RecordPanel, WorkingLengthThroughTheEditorsRule) {
     ff.BitBtn13.Click();
     const fs::path file = hh.ProgramFolder() / "КАЛИБРОВКА" / "K_X1.klb";
     if (c.Saved) {
-      EXPECT_EQ(ReadFileBytes(file), Record("12000", "03000", "4096", c.Saved));
+      EXPECT_EQ(ReadFileBytes(file), CalibrationRecordBytes("12000", "03000", "4096", c.Saved));
       EXPECT_EQ(ff.StaticText2.Caption(), "");
       EXPECT_TRUE(ff.Link.PendingWriteEmptyFrequency);
     } else {
@@ -386,7 +379,7 @@ TEST_F(RecordPanel, WorkingLengthThroughTheEditorsRule) {
 TEST_F(RecordPanel, OverwriteQuestionAnsweredNoLeavesTheFileAndSendsNothing) {
   Accept(12000, 3000);
   const fs::path file = RecordFile("А123ВС");
-  const std::string old = Record("20000", "05000", "4096", "0700");
+  const std::string old = CalibrationRecordBytes("20000", "05000", "4096", "0700");
   WriteFileBytes(file, old);
   const auto before = Files();
   Enter("850", "А123ВС");
@@ -402,7 +395,7 @@ TEST_F(RecordPanel, OverwriteQuestionAnsweredNoLeavesTheFileAndSendsNothing) {
 
   h.Dialogs.AnswerTo[kOverwrite] = true;
   f.BitBtn13.Click();
-  EXPECT_EQ(ReadFileBytes(file), Record("12000", "03000", "4096", "0850"));
+  EXPECT_EQ(ReadFileBytes(file), CalibrationRecordBytes("12000", "03000", "4096", "0850"));
   EXPECT_EQ(Files(), before);  // replaced in place, nothing left beside it
   EXPECT_TRUE(f.Link.PendingWriteEmptyFrequency);
   EXPECT_EQ(Buttons(), "4+ 2- 3- 12- 5- P-");
@@ -425,7 +418,8 @@ TEST_F(RecordPanel, UnsafeRegistrationNumberIsRefusedBeforeAnythingIsWritten) {
   // The empty number is a file name of its own.
   Enter("850", "");
   f.BitBtn13.Click();
-  EXPECT_EQ(ReadFileBytes(RecordFile("")), Record("12000", "03000", "4096", "0850"));
+  EXPECT_EQ(ReadFileBytes(RecordFile("")),
+            CalibrationRecordBytes("12000", "03000", "4096", "0850"));
   EXPECT_TRUE(f.Link.PendingWriteEmptyFrequency);
 }
 
@@ -447,7 +441,8 @@ TEST_F(RecordPanel, RecordThatCannotBeWrittenIsReportedAndNothingIsArmed) {
   fs::remove(folder);
   fs::create_directory(folder);
   f.BitBtn13.Click();
-  EXPECT_EQ(ReadFileBytes(RecordFile("А1")), Record("12000", "03000", "4096", "0850"));
+  EXPECT_EQ(ReadFileBytes(RecordFile("А1")),
+            CalibrationRecordBytes("12000", "03000", "4096", "0850"));
   EXPECT_TRUE(f.Link.PendingWriteEmptyFrequency);
 }
 

@@ -17,15 +17,7 @@ using test::Harness;
 using test::ReadFileBytes;
 using test::WriteFileBytes;
 
-void SetRows(TTankTable& t, const std::vector<TTankPoint>& rows) {
-  t.PointCount = static_cast<int32_t>(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    t.Volume[i] = rows[i].Volume;
-    t.LevelCode[i] = rows[i].LevelCode;
-    t.Frequency[i] = rows[i].Frequency;
-    t.Slope[i] = rows[i].Slope;
-  }
-}
+using test::SetTableRows;
 
 // "Код уровня N,Объем (л),Частота F" in UTF-8, CR LF.
 const std::string kCsvHeader =
@@ -36,7 +28,8 @@ const std::string kCsvHeader =
 TEST(TankTableCsv, HeaderThenOneRowPerTableRowCodeVolumeFrequency) {
   TTankTable t;
   // Entries above the count carry no meaning and must not leak into the file.
-  SetRows(t, {{0, 7, 30000, 0}, {10, 345, 25000, 123}, {16383, 12345, 1200, 9}, {99, 99, 99, 9}});
+  SetTableRows(t,
+               {{0, 7, 30000, 0}, {10, 345, 25000, 123}, {16383, 12345, 1200, 9}, {99, 99, 99, 9}});
   t.PointCount = 3;
   EXPECT_EQ(TankTableCsv(t), kCsvHeader +
                                  "7,0,30000\r\n"
@@ -48,12 +41,12 @@ TEST(TankTableCsv, HeaderThenOneRowPerTableRowCodeVolumeFrequency) {
 
 TEST(TankCurve, MarksEveryPointWhoseFrequencyIsNotBelowThePreviousOne) {
   TTankTable t;
-  SetRows(t, {{0, 10, 30000, 0},
-              {10, 20, 25000, 0},
-              {20, 30, 25000, 0},  // equal: breaks
-              {30, 40, 26000, 0},  // higher: breaks
-              {40, 50, 20000, 0},  // below the previous: in order again
-              {50, 60, 19999, 0}});
+  SetTableRows(t, {{0, 10, 30000, 0},
+                   {10, 20, 25000, 0},
+                   {20, 30, 25000, 0},  // equal: breaks
+                   {30, 40, 26000, 0},  // higher: breaks
+                   {40, 50, 20000, 0},  // below the previous: in order again
+                   {50, 60, 19999, 0}});
   const std::vector<TCurvePoint> expected = {{10, 0, 30000, false},  {20, 10, 25000, false},
                                              {30, 20, 25000, true},  {40, 30, 26000, true},
                                              {50, 40, 20000, false}, {60, 50, 19999, false}};
@@ -101,7 +94,7 @@ TEST(TableChanged, ALoadedFileIsAnnouncedWithItsRowsAndAFailedLoadIsNot) {
 class TableExportTest : public ::testing::Test {
  protected:
   TableExportTest() : f(h.Start()) {
-    SetRows(f.Tank.Table, {{0, 7, 30000, 0}, {10, 345, 25000, 0}});
+    SetTableRows(f.Tank.Table, {{0, 7, 30000, 0}, {10, 345, 25000, 0}});
     f.Edit3.SetText("А123ВС");
   }
   fs::path Tables() const { return h.ProgramFolder() / "ТАБЛИЦЫ"; }
@@ -146,7 +139,7 @@ TEST_F(TableExportTest, CsvExportWritesTheChosenFile) {
   EXPECT_TRUE(h.Dialogs.MessageBoxes.empty());
 
   // An existing file (the dialog asked) is replaced whole.
-  SetRows(f.Tank.Table, {{0, 1, 2, 0}});
+  SetTableRows(f.Tank.Table, {{0, 1, 2, 0}});
   h.Dialogs.SaveFiles.push_back(target.string());
   ExportTankTableCsv(f);
   EXPECT_EQ(ReadFileBytes(target), kCsvHeader + "1,0,2\r\n");

@@ -48,16 +48,7 @@ class TankFile : public ::testing::Test {
     f.Edit5.SetText(witness);
     f.RxSpinEdit8.SetValue(discreteness);
   }
-  void SetRows(const std::vector<TTankPoint>& rows) {
-    TTankTable& t = f.Tank.Table;
-    t.PointCount = 0;
-    for (const TTankPoint& p : rows) {
-      t.Volume[t.PointCount] = p.Volume;
-      t.LevelCode[t.PointCount] = p.LevelCode;
-      t.Frequency[t.PointCount] = p.Frequency;
-      ++t.PointCount;
-    }
-  }
+  void SetRows(const std::vector<TTankPoint>& rows) { test::SetTableRows(f.Tank.Table, rows); }
   std::vector<std::string> Edits() const {
     return {f.Edit2.Text(), f.Edit1.Text(), f.Edit3.Text(), f.Edit4.Text(), f.Edit5.Text()};
   }

@@ -12,16 +12,7 @@ class TankGrid : public ::testing::Test {
  protected:
   TankGrid() : f(h.Start()) {}
 
-  void SetRows(std::initializer_list<TTankPoint> rows) {
-    TTankTable& t = f.Tank.Table;
-    t.PointCount = 0;
-    for (const TTankPoint& p : rows) {
-      t.Volume[t.PointCount] = p.Volume;
-      t.LevelCode[t.PointCount] = p.LevelCode;
-      t.Frequency[t.PointCount] = p.Frequency;
-      ++t.PointCount;
-    }
-  }
+  void SetRows(std::initializer_list<TTankPoint> rows) { test::SetTableRows(f.Tank.Table, rows); }
   std::vector<std::string> GridRow(int row) const {
     std::vector<std::string> cells;
     for (int c = 0; c < 4; ++c) cells.push_back(f.StringGrid1.Cell(c, row));
