@@ -154,6 +154,18 @@ class NullDialogs : public IDialogs {
   }
 };
 
+// The window layer's platform as the program builds it, for a program file `program` whose
+// folder holds the ports.
+struct QtPlatform {
+  QtPlatform(IDialogs& dialogs, const fs::path& folder, const std::string& program)
+      : ports(folder), port(ports), platform{clock, port, dialogs, ports, process, program} {}
+  gui::QtClock clock;
+  gui::SystemPortList ports;
+  gui::QtSerialPort port;
+  gui::QtProcess process;
+  TPlatform platform;
+};
+
 fs::path MakeTempFolder(const char* tag) {
   std::string t =
       (fs::temp_directory_path() / (std::string("lot5-bench-") + tag + "-XXXXXX")).string();
@@ -190,12 +202,10 @@ int RunLinkFigures() {
   if (!server.Start()) return 1;
 
   FitterDialogs dialogs;
-  gui::QtClock clock;
-  gui::SystemPortList ports(folder);
-  gui::QtSerialPort port(ports);
-  gui::QtProcess process;
-  TPlatform platform{clock, port, dialogs, ports, process, (folder / "lot5").string()};
-  TForm1 form(platform);
+  QtPlatform qt(dialogs, folder, (folder / "lot5").string());
+  gui::QtClock& clock = qt.clock;
+  gui::QtSerialPort& port = qt.port;
+  TForm1 form(qt.platform);
   clock.SetHandler([&form](TimerId id) { form.OnTimer(id); });
   port.SetDataHandler([&form](const uint8_t* d, size_t n) { form.ApdComPort1TriggerAvail(d, n); });
   port.SetFailureHandler([&form](const std::string& r) { form.PortFailure(r); });
@@ -533,12 +543,8 @@ int RunSoak(const std::string& program, int seconds) {
 
 std::pair<int, int> FormSize() {
   NullDialogs dialogs;
-  gui::QtClock clock;
-  gui::SystemPortList ports(fs::temp_directory_path());
-  gui::QtSerialPort port(ports);
-  gui::QtProcess process;
-  TPlatform platform{clock, port, dialogs, ports, process, "lot5"};
-  TForm1 form(platform);
+  QtPlatform qt(dialogs, fs::temp_directory_path(), "lot5");
+  TForm1 form(qt.platform);
   return {form.Form1.Width(), form.Form1.Height()};
 }
 
@@ -546,12 +552,8 @@ std::pair<int, int> FormSize() {
 int RunTankLoadFigure() {
   const fs::path folder = MakeTempFolder("tank");
   NullDialogs dialogs;
-  gui::QtClock clock;
-  gui::SystemPortList ports(folder);
-  gui::QtSerialPort port(ports);
-  gui::QtProcess process;
-  TPlatform platform{clock, port, dialogs, ports, process, (folder / "lot5").string()};
-  TForm1 form(platform);
+  QtPlatform qt(dialogs, folder, (folder / "lot5").string());
+  TForm1 form(qt.platform);
   gui::MainWindow window(form);
   form.PageControl1.SetActivePage(&form.TabSheet4);
   window.show();
