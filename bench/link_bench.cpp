@@ -210,7 +210,7 @@ int RunLinkFigures() {
   port.SetDataHandler([&form](const uint8_t* d, size_t n) { form.ApdComPort1TriggerAvail(d, n); });
   port.SetFailureHandler([&form](const std::string& r) { form.PortFailure(r); });
   form.FormCreate();
-  if (!WaitFor([&] { return form.Link.LinkState == TLinkState::lsPolling; }, 5000)) {
+  if (!WaitFor([&] { return form.Link.State() == TLinkState::lsPolling; }, 5000)) {
     std::cerr << "the stream did not start\n";
     return 1;
   }
@@ -228,14 +228,14 @@ int RunLinkFigures() {
     dialogs.TableFile = (folder / "ТАБЛИЦЫ" / "T_BENCH.tar").string();
     std::ofstream(dialogs.TableFile, std::ios::binary) << file;
   }
-  form.BitBtn6.Click();
-  if (!form.Tank.TankCalibrationActive || form.Tank.Table.PointCount != kRows) {
-    std::cerr << "the table file was not taken: " << form.StaticText2.Caption() << "\n";
+  form.TankTab.BitBtn6.Click();
+  if (!form.TankProcedure.TankCalibrationActive() || form.TankTable.Table.PointCount != kRows) {
+    std::cerr << "the table file was not taken: " << form.StatusLine.StaticText2.Caption() << "\n";
     return 1;
   }
-  form.BitBtn9.Click();
-  if (!form.Link.PendingTableWriteBegin) {
-    std::cerr << "the finish did not open the write: " << form.StaticText2.Caption() << "\n";
+  form.TankTab.BitBtn9.Click();
+  if (!form.Link.Asked(cmd::TableWrite)) {
+    std::cerr << "the finish did not open the write: " << form.StatusLine.StaticText2.Caption() << "\n";
     return 1;
   }
 
@@ -254,7 +254,7 @@ int RunLinkFigures() {
     std::cerr << "the table write did not end\n";
     return 1;
   }
-  WaitFor([&] { return form.Link.LinkState == TLinkState::lsPolling; }, 5000);
+  WaitFor([&] { return form.Link.State() == TLinkState::lsPolling; }, 5000);
   port.Close();
   server.Stop();
   const std::vector<Event> events = server.Events();
@@ -555,9 +555,9 @@ int RunTankLoadFigure() {
   QtPlatform qt(dialogs, folder, (folder / "lot5").string());
   TForm1 form(qt.platform);
   gui::MainWindow window(form);
-  form.PageControl1.SetActivePage(&form.TabSheet4);
+  form.PageControl1.SetActivePage(&form.TankTab.TabSheet4);
   window.show();
-  auto* grid = qobject_cast<QTableWidget*>(window.WidgetFor(form.StringGrid1));
+  auto* grid = qobject_cast<QTableWidget*>(window.WidgetFor(form.TankTab.StringGrid1));
   if (!grid || !WaitFor([&] { return grid->isVisible(); }, 5000)) {
     std::cerr << "the grid did not show\n";
     return 1;
@@ -572,7 +572,7 @@ int RunTankLoadFigure() {
   const fs::path path = folder / "T_bench.tar";
   std::ofstream(path, std::ios::binary) << file;
 
-  TStringGrid& model = form.StringGrid1;
+  TStringGrid& model = form.TankTab.StringGrid1;
   // Both measurements start from a grid with every data cell empty and end painted.
   const auto emptyGrid = [&] {
     {
@@ -584,7 +584,7 @@ int RunTankLoadFigure() {
     grid->viewport()->repaint();
   };
   emptyGrid();
-  if (form.Tank.LoadTankFileIntoGrid(path.string()) != TTankLoad::Loaded) {
+  if (form.TankFile.LoadTankFileIntoGrid(path.string()) != TTankLoad::Loaded) {
     std::cerr << "the table file did not load\n";
     return 1;
   }
@@ -601,7 +601,7 @@ int RunTankLoadFigure() {
   for (int round = 0; round < 40; ++round) {
     emptyGrid();
     auto t0 = Clock::now();
-    form.Tank.LoadTankFileIntoGrid(path.string());
+    form.TankFile.LoadTankFileIntoGrid(path.string());
     grid->viewport()->repaint();
     const double load = ms(Clock::now() - t0);
 

@@ -71,7 +71,7 @@ MainWindow::MainWindow(TForm1& form, QWidget* parent)
   RenderForm();
   SetUpAccessibility();
   tableMenu_ =
-      new TableMenu(form_, qobject_cast<QAbstractItemView*>(WidgetFor(form_.StringGrid1)), this);
+      new TableMenu(form_, qobject_cast<QAbstractItemView*>(WidgetFor(form_.TankTab.StringGrid1)), this);
   for (TControl* c : form_.AllControls()) {
     if (c != &form_.Form1) Render(*c);
   }

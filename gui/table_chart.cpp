@@ -144,12 +144,12 @@ ChartWindow::ChartWindow(TForm1& form, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(tabs_);
-  watch_ = form_.Tank.WatchTable([this] { Refresh(); });
+  watch_ = form_.TankTable.WatchTable([this] { Refresh(); });
   Refresh();
 }
 
 ChartWindow::~ChartWindow() {
-  form_.Tank.UnwatchTable(watch_);
+  form_.TankTable.UnwatchTable(watch_);
 }
 
 const TableChart& ChartWindow::Chart(ChartAxis axis) const {
@@ -161,7 +161,7 @@ QChartView* ChartWindow::View(ChartAxis axis) const {
 }
 
 void ChartWindow::Refresh() {
-  const std::vector<TCurvePoint> curve = TankCurve(form_.Tank.Table);
+  const std::vector<TCurvePoint> curve = TankCurve(form_.TankTable.Table);
   byCode_.Show(curve);
   byFrequency_.Show(curve);
   const QString description = CurveDescription(curve);

@@ -26,7 +26,7 @@ TableMenu::TableMenu(TForm1& form, QAbstractItemView* grid, QWidget* window)
   menu_->setObjectName("TableMenu");
   menu_->setAccessibleName("Меню таблицы тарировки");
   chart_ = menu_->addAction("График тарировки", this, [this] { ShowChart(); });
-  csv_ = menu_->addAction("Экспорт в CSV…", this, [this] { ExportTankTableCsv(form_); });
+  csv_ = menu_->addAction("Экспорт в CSV…", this, [this] { form_.Protocol.ExportTankTableCsv(); });
   menu_->addSeparator();
   pdf_ = menu_->addAction("Протокол в PDF…", this, [this] { SaveProtocolPdf(); });
   print_ = menu_->addAction("Печать протокола…", this, [this] { PrintProtocol(); });
@@ -49,12 +49,12 @@ TableMenu::TableMenu(TForm1& form, QAbstractItemView* grid, QWidget* window)
     connect(grid_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { Open(grid_->viewport()->mapToGlobal(pos)); });
   }
-  watch_ = form_.Tank.WatchTable([this] { UpdateItems(); });
+  watch_ = form_.TankTable.WatchTable([this] { UpdateItems(); });
   UpdateItems();
 }
 
 TableMenu::~TableMenu() {
-  form_.Tank.UnwatchTable(watch_);
+  form_.TankTable.UnwatchTable(watch_);
 }
 
 ChartWindow* TableMenu::Chart() const {
@@ -62,7 +62,7 @@ ChartWindow* TableMenu::Chart() const {
 }
 
 void TableMenu::UpdateItems() {
-  const bool enabled = TableMenuEnabled(form_);
+  const bool enabled = form_.Protocol.TableMenuEnabled();
   for (QAction* a : {chart_, csv_, pdf_, print_}) a->setEnabled(enabled);
 }
 
@@ -93,7 +93,7 @@ bool TableMenu::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TableMenu::ShowChart() {
-  if (!TableMenuEnabled(form_)) return;
+  if (!form_.Protocol.TableMenuEnabled()) return;
   if (!chartWindow_) chartWindow_ = new ChartWindow(form_, window_);
   chartWindow_->show();
   chartWindow_->raise();
@@ -101,25 +101,25 @@ void TableMenu::ShowChart() {
 }
 
 void TableMenu::SaveProtocolPdf() {
-  if (!TableMenuEnabled(form_)) return;
-  const auto path = ChooseExportFile(form_, TExportFile::Pdf);
+  if (!form_.Protocol.TableMenuEnabled()) return;
+  const auto path = form_.Protocol.ChooseExportFile(TExportFile::Pdf);
   if (!path) return;
-  const QByteArray pdf = ProtocolPdf(GatherProtocolContent(form_));
+  const QByteArray pdf = ProtocolPdf(form_.Protocol.GatherContent());
   if (pdf.isEmpty()) {
-    form_.ShowMessageBox(MsgCannotWriteExport(*path));
+    form_.Boxes.Show(MsgCannotWriteExport(*path));
     return;
   }
-  WriteExportFile(form_, *path, pdf.toStdString());
+  form_.Protocol.WriteExportFile(*path, pdf.toStdString());
 }
 
 void TableMenu::PrintProtocol() {
-  if (!TableMenuEnabled(form_)) return;
+  if (!form_.Protocol.TableMenuEnabled()) return;
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageSize(QPageSize(QPageSize::A4));
   printer.setDocName("Протокол тарировки");
   if (!ChoosePrinter || !ChoosePrinter(printer)) return;
-  if (PaintProtocol(printer, GatherProtocolContent(form_)) == 0) {
-    form_.ShowMessageBox(kMsgCannotPrint);
+  if (PaintProtocol(printer, form_.Protocol.GatherContent()) == 0) {
+    form_.Boxes.Show(kMsgCannotPrint);
   }
 }
 

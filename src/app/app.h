@@ -6,9 +6,13 @@
 #include <optional>
 #include <string>
 
-namespace lot5 {
+#include "link/link.h"
+#include "platform/platform.h"
+#include "platform/work_folders.h"
+#include "view/message_boxes.h"
+#include "view/views.h"
 
-class TForm1;
+namespace lot5 {
 
 struct TSettings {
   int32_t ComPortNumber = 1;
@@ -32,16 +36,24 @@ inline constexpr size_t kSettingsReadLimitBytes = 64 * 1024;
 inline constexpr const char* kMsgPortMissing = "Запрашиваемый номер COM порта отсутствует";
 inline constexpr const char* kMsgBadPortNumber = "Неверный номер COM порта";
 inline constexpr const char* kMsgBadSensorNumber = "Ошибка! Неправильный номер по RS485";
-// The box for a work file that cannot be written, worded as the one for the settings file.
-inline std::string MsgCannotOpenFile(const std::string& fileName) {
-  return "Файл " + fileName + " не удается открыть";
-}
 
 class TApp {
  public:
-  explicit TApp(TForm1& form) : F(form) {}
+  struct TDeps {
+    TPlatform& P;
+    TSettingsTab& Tab;
+    TStatusLine& Line;
+    TStatusPanel& Panel;
+    TSensorTabs& SensorTabs;
+    TLink& Link;
+    TMessageBoxes& Boxes;
+  };
+  explicit TApp(TDeps deps) : d_(deps) {}
 
-  void FormCreate();
+  // The folders and the settings; false when the program cannot go on (it has been ended).
+  bool Start();
+  // The port named in the settings and the first request.
+  void Connect();
   void SaveSettings();
   bool CheckComPortPresent();
   // False when the port could not be opened (the error has been shown).
@@ -53,24 +65,34 @@ class TApp {
   void VrShadowButton1Click();
   void VrShadowButton2Click();
   void VrShadowButton3Click();
-  // The search step run on a response time-out while the search is active.
-  void SearchStep();
-  // First parameters answer since start.
-  void FirstContact();
   std::string SensorNumberText() const;
 
+  // Link events.
+  void ParametersAsked();
+  void ParametersDecoded(const TSensorParameters& p);
+  void FirstContact(uint8_t number);
+  void AddressSet();
+  void StreamUp();
+  void ReadingReceived(bool streamed);
+  void LinkLost(const std::string& message);
+  void NotFound();
+  void SearchStep();
+
   TSettings Settings;
+  TWorkFolders Folders;
   int BaudRate = 19200;
-  std::string ProgramFolder, TablesFolder, ProtocolFolder, CalibrationFolder, SettingsPath;
   bool PortMissing = false;
+  // The number asked with command 3.
+  int32_t NewAddress = 0;
 
  private:
-  void ReadSettingsFile();
-  void SendRedirectedReadParameters();
   // The folder of the program file with a final '/'; nullopt when it cannot be told.
   std::optional<std::string> ComposeProgramFolder() const;
+  void ReadSettingsFile();
+  // The link talks to the settings' number (its low byte, as the wire holds one).
+  void UseSettingsNumber();
 
-  TForm1& F;
+  TDeps d_;
 };
 
 }  // namespace lot5

@@ -2,15 +2,16 @@
 
 namespace lot5 {
 
-TForm1::TForm1(TPlatform& platform)
-    : P(platform),
-      App(*this),
-      Link(*this),
-      Sensor(*this),
-      Calibration(*this),
-      Tank(*this),
-      Protocol(*this),
-      Replacement(*this) {
+namespace {
+uint8_t Lo(int64_t v) {
+  return static_cast<uint8_t>(v & 0xFF);
+}
+uint8_t Hi(int64_t v) {
+  return static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+}  // namespace
+
+TForm1::TForm1(TPlatform& platform) : P(platform) {
   DesignLayout();
   CollectControls(&Form1);
   BindHandlers();
@@ -30,104 +31,85 @@ TControl* TForm1::FindControl(const std::string& name) const {
 
 void TForm1::BindHandlers() {
   // Connection management.
-  VrMediaButton1.OnClick = [this] { App.VrMediaButton1Click(); };
-  VrMediaButton2.OnClick = [this] { App.VrMediaButton2Click(); };
-  VrShadowButton1.OnClick = [this] { App.VrShadowButton1Click(); };
-  VrShadowButton2.OnClick = [this] { App.VrShadowButton2Click(); };
-  VrShadowButton3.OnClick = [this] { App.VrShadowButton3Click(); };
-  for (TControl* c : {&StaticText2, &StaticText3, &StaticText16, &StaticText30}) {
-    c->OnClick = [this] { StaticText2Click(); };
-  }
-  // Operating mode: a click only marks the request; the scheduler sends it.
-  VrMediaButton4.OnClick = [this] { Link.PendingSetOutputForm = true; };
-  VrMediaButton8.OnClick = [this] { Link.PendingSetCodeRange = true; };
-  VrMediaButton9.OnClick = [this] { Link.PendingSetAveraging = true; };
+  TSettingsTab& s = SettingsTab;
+  s.VrMediaButton1.OnClick = [this] { App.VrMediaButton1Click(); };
+  s.VrMediaButton2.OnClick = [this] { App.VrMediaButton2Click(); };
+  s.VrShadowButton1.OnClick = [this] { App.VrShadowButton1Click(); };
+  s.VrShadowButton2.OnClick = [this] { App.VrShadowButton2Click(); };
+  StatusPanel.VrShadowButton3.OnClick = [this] { App.VrShadowButton3Click(); };
+  // Operating mode: a click only asks for the request; the scheduler sends it.
+  ModeTab.VrMediaButton4.OnClick = [this] { Link.Ask(cmd::SetOutputForm); };
+  ModeTab.VrMediaButton8.OnClick = [this] { Link.Ask(cmd::SetCodeRange); };
+  ModeTab.VrMediaButton9.OnClick = [this] { Link.Ask(cmd::SetAveraging); };
   // Calibration tab and its record panel.
-  BitBtn4.OnClick = [this] { Calibration.BitBtn4Click(); };
-  BitBtn2.OnClick = [this] { Calibration.BitBtn2Click(); };
-  BitBtn3.OnClick = [this] { Calibration.BitBtn3Click(); };
-  BitBtn12.OnClick = [this] { Calibration.BitBtn12Click(); };
-  BitBtn5.OnClick = [this] { Calibration.BitBtn5Click(); };
-  ComboBox3.OnSelect = [this] { Calibration.ComboBox3Click(); };
-  StaticText29.OnClick = [this] { Calibration.StaticText29Click(); };
-  BitBtn13.OnClick = [this] { Calibration.BitBtn13Click(); };
-  BitBtn14.OnClick = [this] { Calibration.BitBtn14Click(); };
+  TCalibrationTab& c = CalibrationTab;
+  c.BitBtn4.OnClick = [this] { Calibration.BitBtn4Click(); };
+  c.BitBtn2.OnClick = [this] { Calibration.BitBtn2Click(); };
+  c.BitBtn3.OnClick = [this] { Calibration.BitBtn3Click(); };
+  c.BitBtn12.OnClick = [this] { Calibration.BitBtn12Click(); };
+  c.BitBtn5.OnClick = [this] { Calibration.BitBtn5Click(); };
+  c.ComboBox3.OnSelect = [this] {
+    Calibration.ComboBox3Click();
+    Sensor.UpdateLevelGauge();
+  };
+  c.StaticText29.OnClick = [this] { Calibration.StaticText29Click(); };
+  c.BitBtn13.OnClick = [this] { Calibration.BitBtn13Click(); };
+  c.BitBtn14.OnClick = [this] { Calibration.BitBtn14Click(); };
   PageControl1.OnPageShow = [this](TControl* page) {
-    if (page == &TabSheet3) Calibration.TabSheet3Show();
+    if (page == &CalibrationTab.TabSheet3) Calibration.TabSheet3Show();
   };
   // Tank tab.
-  StringGrid1.OnClick = [this] { Tank.StringGrid1Click(); };
-  BitBtn11.OnClick = [this] { Protocol.BitBtn11Click(); };
-  BitBtn9.OnClick = [this] { Tank.BitBtn9Click(); };
-  BitBtn10.OnClick = [this] { Tank.BitBtn10Click(); };
-  BitBtn6.OnClick = [this] { Tank.BitBtn6Click(); };
-  BitBtn7.OnClick = [this] { Tank.BitBtn7Click(); };
-  BitBtn8.OnClick = [this] { Tank.BitBtn8Click(); };
-  VrMediaButton3.OnClick = [this] { Tank.VrMediaButton3Click(); };
+  TTankTab& t = TankTab;
+  t.StringGrid1.OnClick = [this] { TankProcedure.StringGrid1Click(); };
+  t.BitBtn11.OnClick = [this] { Protocol.BitBtn11Click(); };
+  t.BitBtn9.OnClick = [this] { TankProcedure.BitBtn9Click(); };
+  t.BitBtn10.OnClick = [this] { TankProcedure.BitBtn10Click(); };
+  t.BitBtn6.OnClick = [this] { TankProcedure.BitBtn6Click(); };
+  t.BitBtn7.OnClick = [this] { TankEditing.BitBtn7Click(); };
+  t.BitBtn8.OnClick = [this] { TankEditing.BitBtn8Click(); };
+  t.VrMediaButton3.OnClick = [this] { TankEditing.VrMediaButton3Click(); };
   // Leaving Edit6 (calibration tab) and Edit7 runs the handlers of Edit3 and Edit5.
-  Edit2.OnExit = [this] { Tank.Edit2Exit(); };
-  Edit1.OnExit = [this] { Tank.Edit1Exit(); };
-  for (TEdit* e : {&Edit3, &Edit6}) e->OnExit = [this] { Tank.Edit3Exit(); };
-  Edit4.OnExit = [this] { Tank.Edit4Exit(); };
-  for (TEdit* e : {&Edit5, &Edit7}) e->OnExit = [this] { Tank.Edit5Exit(); };
+  t.Edit2.OnExit = [this] { TankEditing.Edit2Exit(); };
+  t.Edit1.OnExit = [this] { TankEditing.Edit1Exit(); };
+  for (TEdit* e : {&t.Edit3, &c.Edit6}) e->OnExit = [this] { TankEditing.Edit3Exit(); };
+  t.Edit4.OnExit = [this] { TankEditing.Edit4Exit(); };
+  for (TEdit* e : {&t.Edit5, &t.Edit7}) e->OnExit = [this] { TankEditing.Edit5Exit(); };
   // Sensor replacement.
-  BitBtn15.OnClick = [this] { Replacement.BitBtn15Click(); };
-  BitBtn16.OnClick = [this] { Replacement.BitBtn16Click(); };
-  BitBtn17.OnClick = [this] { Replacement.BitBtn17Click(); };
-  VrMediaButton7.OnClick = [this] { Replacement.VrMediaButton7Click(); };
-  BitBtn18.OnClick = [this] { Replacement.BitBtn18Click(); };
+  TReplacementPanel& r = ReplacementPanel;
+  t.BitBtn15.OnClick = [this] { Replacement.BitBtn15Click(); };
+  r.BitBtn16.OnClick = [this] { Replacement.BitBtn16Click(); };
+  r.BitBtn17.OnClick = [this] { Replacement.BitBtn17Click(); };
+  r.VrMediaButton7.OnClick = [this] { Replacement.VrMediaButton7Click(); };
+  r.BitBtn18.OnClick = [this] { Replacement.BitBtn18Click(); };
 }
 
 void TForm1::FormCreate() {
-  App.FormCreate();
+  if (!App.Start()) return;
+  Sensor.Start();
+  for (TComboBox* box : {&ModeTab.ComboBox1, &ModeTab.ComboBox4, &ModeTab.ComboBox5}) {
+    box->SetItemIndex(0);
+  }
+  Calibration.Start();
+  TankProcedure.Start();
+  Replacement.Start();
+  Form1.SetPosition(60, 60);
+  PageControl1.SetActivePage(&SettingsTab.TabSheet1);
+  App.Connect();
 }
 
 void TForm1::ApdComPort1TriggerAvail(const uint8_t* data, size_t count) {
   if (terminated_) return;
-  handlingAnswer_ = true;
-  Link.ApdComPort1TriggerAvail(data, count);
-  handlingAnswer_ = false;
-  ShowDeferredMessageBoxes();
-}
-
-void TForm1::ShowMessageBox(const std::string& text) {
-  if (handlingAnswer_) {
-    deferredBoxes_.push_back(text);
-  } else {
-    P.Dialogs.MessageBox(text);
-  }
-}
-
-void TForm1::ShowDeferredMessageBoxes() {
-  // A box may let further events in, which may defer boxes of their own.
-  while (!deferredBoxes_.empty() && !terminated_) {
-    const std::string text = deferredBoxes_.front();
-    deferredBoxes_.erase(deferredBoxes_.begin());
-    P.Dialogs.MessageBox(text);
-  }
+  Boxes.HoldDuring([&] { Link.Receive(data, count); }, [this] { return !terminated_; });
 }
 
 void TForm1::OnTimer(TimerId id) {
   if (terminated_) return;
-  switch (id) {
-    case TimerId::Timer1:
-      Link.Timer1Timer();
-      break;
-    case TimerId::Timer2:
-      Link.Timer2Timer();
-      break;
-    case TimerId::Timer3:
-      Link.Timer3Timer();
-      break;
-    case TimerId::Timer4:
-      Link.Timer4Timer();
-      break;
-  }
+  Link.OnTimer(id);
 }
 
 void TForm1::HandleWmClose() {
   if (terminated_) return;
-  Link.HandleWmClose();
+  if (!Link.RequestClose()) Terminate(1);
 }
 
 void TForm1::PortFailure(const std::string& reason) {
@@ -137,41 +119,92 @@ void TForm1::PortFailure(const std::string& reason) {
 
 void TForm1::Terminate(int code) {
   terminated_ = true;
+  Link.Halt();
   P.Process.Exit(code);
 }
 
-void TForm1::ShowStatusError(const std::string& text) {
-  StaticText2.SetColor(clYellow);
-  StaticText2.SetCaption(text);
+// ---- link events
+
+std::vector<uint8_t> TForm1::OperatorPayload(uint8_t command) {
+  switch (command) {
+    case cmd::SetAddress:
+      return {Lo(App.NewAddress)};
+    case cmd::SetOutputForm:
+      return {Lo(ModeTab.ComboBox1.ItemIndex())};
+    case cmd::SetCodeRange:
+      return {Lo(ModeTab.ComboBox4.ItemIndex())};
+    case cmd::SetAveraging:
+      return {Lo(ModeTab.ComboBox5.ItemIndex())};
+    case cmd::WriteEmptyFrequency:
+      return {Lo(Calibration.Pair.F1), Hi(Calibration.Pair.F1)};
+    case cmd::WriteFullFrequency:
+      return {Lo(Calibration.Pair.F2), Hi(Calibration.Pair.F2)};
+    default:
+      return {};
+  }
 }
 
-void TForm1::ClearStatusLine() {
-  StaticText2.SetColor(clBtnFace);
-  StaticText2.SetCaption("");
+void TForm1::ParametersAsked() {
+  App.ParametersAsked();
 }
 
-void TForm1::StaticText2Click() {
-  if (!StatusLocked) ClearStatusLine();
+void TForm1::IdentityReceived(const TSensorIdentity& id) {
+  Sensor.ShowIdentity(id);
 }
 
-void TForm1::LockPageControl() {
-  PageControl1.SetEnabled(false);
-  StatusLocked = true;
+void TForm1::ParametersDecoded(const TSensorParameters& p) {
+  Sensor.ShowParameters(p);
+  Calibration.ParametersDecoded(p);
+  App.ParametersDecoded(p);
 }
 
-void TForm1::DisableSensorTabs() {
-  TabSheet2.SetEnabled(false);
-  TabSheet3.SetEnabled(false);
-  TabSheet4.SetEnabled(false);
-  VrUserLed1.SetActive(true);
+void TForm1::FirstContact(uint8_t number) {
+  App.FirstContact(number);
 }
 
-void TForm1::EnableSensorTabs() {
-  TabSheet2.SetEnabled(true);
-  TabSheet3.SetEnabled(true);
-  TabSheet4.SetEnabled(true);
-  VrUserLed1.SetActive(false);
-  VrShadowButton3.SetEnabled(true);
+void TForm1::StreamUp() {
+  App.StreamUp();
+}
+
+void TForm1::ReadingReceived(const TSensorReading& r, bool streamed) {
+  App.ReadingReceived(streamed);
+  Sensor.ShowReading(r);
+}
+
+void TForm1::AddressSet() {
+  App.AddressSet();
+}
+
+void TForm1::FrequenciesWritten() {
+  Calibration.FrequenciesWritten();
+}
+
+void TForm1::TableWritten() {
+  TankProcedure.TableWritten();
+}
+
+void TForm1::LinkMessage(const std::string& text) {
+  StatusLine.ShowError(text);
+}
+
+void TForm1::MessageCleared() {
+  StatusLine.Clear();
+}
+
+void TForm1::LinkLost(const std::string& message) {
+  App.LinkLost(message);
+}
+
+void TForm1::NotFound() {
+  App.NotFound();
+}
+
+void TForm1::SearchStep() {
+  App.SearchStep();
+}
+
+void TForm1::ReadyToClose() {
+  Terminate(1);
 }
 
 }  // namespace lot5

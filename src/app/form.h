@@ -1,5 +1,6 @@
-// The main window model: its controls with their design-time state, the subsystems that own
-// the program's state, and the event handlers the window layer calls.
+// The main window model: the views of its controls, the owners of the program's state, and
+// the event handlers the window layer calls. It builds and wires everything and passes each
+// event of the link to its owner.
 #pragma once
 
 #include <memory>
@@ -11,15 +12,20 @@
 #include "link/link.h"
 #include "platform/platform.h"
 #include "report/protocol.h"
-#include "report/replacement.h"
 #include "sensor/sensor_status.h"
-#include "tank/tank.h"
+#include "tank/editing.h"
+#include "tank/procedure.h"
+#include "tank/replacement.h"
+#include "tank/tank_file.h"
+#include "tank/tank_grid.h"
+#include "view/message_boxes.h"
+#include "view/views.h"
 
 namespace lot5 {
 
 inline constexpr const char* kFormCaption = "Датчик уровня ЛОТ-5. Davirar_UZA_5_dod_3_3";
 
-class TForm1 {
+class TForm1 : private ILinkEvents {
  public:
   explicit TForm1(TPlatform& platform);
   TForm1(const TForm1&) = delete;
@@ -34,22 +40,7 @@ class TForm1 {
   // The open port failed (adapter pulled, device gone).
   void PortFailure(const std::string& reason);
   bool Terminated() const { return terminated_; }
-  // Clicks on the status bar no longer clear the message line.
-  bool StatusLocked = false;
   void Terminate(int code);
-
-  // Window helpers.
-  void ShowStatusError(const std::string& text);
-  void ClearStatusLine();
-  // A click on the status bar clears the message line unless it is locked.
-  void StaticText2Click();
-  // Disables all four tabs and locks the message line until the program ends.
-  void LockPageControl();
-  // An OK box. Inside the handling of an answer it waits until that handling is done, since a
-  // box runs the event loop and the request's time-out must not fire inside the handling.
-  void ShowMessageBox(const std::string& text);
-  void EnableSensorTabs();
-  void DisableSensorTabs();
 
   // Every named control, for the window layer and tests.
   const std::vector<TControl*>& AllControls() const { return all_; }
@@ -62,146 +53,14 @@ class TForm1 {
   TControl Image1{TControlKind::Image, "Image1", &Form1};                  // logo
   TControl Label9{TControlKind::Label, "Label9", &Form1};                  // company heading
   TPageControl PageControl1{"PageControl1", &Form1};                       // the four work tabs
-  TControl TabSheet1{TControlKind::TabSheet, "TabSheet1", &PageControl1};  // "Установки"
-  TControl TabSheet2{TControlKind::TabSheet, "TabSheet2", &PageControl1};  // "Режим ДУ"
-  TControl TabSheet3{TControlKind::TabSheet, "TabSheet3", &PageControl1};  // "Калибровка"
-  TControl TabSheet4{TControlKind::TabSheet, "TabSheet4", &PageControl1};  // "Тарировка"
-  TControl Panel1{TControlKind::Panel, "Panel1", &Form1};                  // sensor status panel
-  TControl StaticText2{TControlKind::StaticText, "StaticText2", &Form1};   // message line
-  TControl StaticText3{TControlKind::StaticText, "StaticText3", &Form1};   // port field
-  TControl StaticText16{TControlKind::StaticText, "StaticText16", &Form1};  // RS-485 number
-  TControl StaticText30{TControlKind::StaticText, "StaticText30", &Form1};  // sensor version
-  TControl Panel5{TControlKind::Panel, "Panel5", &Form1};  // F1/F2 input for recalculation
-
-  // ---- TabSheet1 "Установки"
-  TControl Label6{TControlKind::Label, "Label6", &TabSheet1};  // "№ COM порта "
-  TSpinEdit RxSpinEdit1{"RxSpinEdit1", &TabSheet1};            // COM port number
-  TControl VrMediaButton1{TControlKind::MediaButton, "VrMediaButton1", &TabSheet1};  // set port
-  TControl Label7{TControlKind::Label, "Label7", &TabSheet1};  // "№ ДУ по RS485"
-  TSpinEdit RxSpinEdit2{"RxSpinEdit2", &TabSheet1};            // RS-485 number
-  TControl VrMediaButton2{TControlKind::MediaButton, "VrMediaButton2", &TabSheet1};  // set number
-  TControl VrShadowButton1{TControlKind::ShadowButton, "VrShadowButton1", &TabSheet1};  // search
-  TControl VrShadowButton2{TControlKind::ShadowButton, "VrShadowButton2", &TabSheet1};  // retry
-
-  // ---- TabSheet2 "Режим ДУ"
-  TControl Label2{TControlKind::Label, "Label2", &TabSheet2};  // "Форма выдачи"
-  TComboBox ComboBox1{"ComboBox1", &TabSheet2};                // output form
-  TControl VrMediaButton4{TControlKind::MediaButton, "VrMediaButton4", &TabSheet2};  // apply
-  TControl Label29{TControlKind::Label, "Label29", &TabSheet2};                      // "N max"
-  TComboBox ComboBox4{"ComboBox4", &TabSheet2};                                      // code range
-  TControl VrMediaButton8{TControlKind::MediaButton, "VrMediaButton8", &TabSheet2};  // apply
-  TControl Label30{TControlKind::Label, "Label30", &TabSheet2};  // "Т усредн. сек"
-  TComboBox ComboBox5{"ComboBox5", &TabSheet2};                  // averaging period
-  TControl VrMediaButton9{TControlKind::MediaButton, "VrMediaButton9", &TabSheet2};  // apply
-
-  // ---- TabSheet3 "Калибровка"
-  TGauge VrGauge2{"VrGauge2", &TabSheet3};                     // level gauge
-  TControl Panel4{TControlKind::Panel, "Panel4", &TabSheet3};  // frequency scale
-  TControl Label8{TControlKind::Label, "Label8", &Panel4};     // "30000"
-  TControl Label5{TControlKind::Label, "Label5", &Panel4};     // "20000"
-  TControl Label11{TControlKind::Label, "Label11", &Panel4};   // "10000"
-  TControl Panel2{TControlKind::Panel, "Panel2", &TabSheet3};  // code scale
-  TControl Label12{TControlKind::Label, "Label12", &Panel2};   // "0"
-  TControl Label13{TControlKind::Label, "Label13", &Panel2};   // middle of the code scale
-  TControl Label14{TControlKind::Label, "Label14", &Panel2};   // top of the code scale
-  TControl BitBtn4{TControlKind::BitBtn, "BitBtn4", &TabSheet3};  // "Начать калибровку"
-  TControl BitBtn2{TControlKind::BitBtn, "BitBtn2", &TabSheet3};                // "Пустой"
-  TControl StaticText7{TControlKind::StaticText, "StaticText7", &TabSheet3};    // "Норма F1="
-  TControl StaticText8{TControlKind::StaticText, "StaticText8", &TabSheet3};    // F1 value
-  TControl StaticText11{TControlKind::StaticText, "StaticText11", &TabSheet3};  // F1 error
-  TControl BitBtn3{TControlKind::BitBtn, "BitBtn3", &TabSheet3};                // "Полный"
-  TControl StaticText9{TControlKind::StaticText, "StaticText9", &TabSheet3};    // "Норма F2="
-  TControl StaticText10{TControlKind::StaticText, "StaticText10", &TabSheet3};  // F2 value
-  TControl StaticText23{TControlKind::StaticText, "StaticText23", &TabSheet3};  // F2 error
-  TControl BitBtn12{TControlKind::BitBtn, "BitBtn12", &TabSheet3};  // "Принять и сохранить"
-  TControl Panel3{TControlKind::Panel, "Panel3", &TabSheet3};  // record details
-  TControl Label1{TControlKind::Label, "Label1", &Panel3};  // "Рабочая длина ДУ, мм"
-  TSpinEdit RxSpinEdit4{"RxSpinEdit4", &Panel3};            // working length
-  TControl Label15{TControlKind::Label, "Label15", &Panel3};      // "Гос. номер"
-  TEdit Edit6{"Edit6", &Panel3};                                  // registration number
-  TControl BitBtn13{TControlKind::BitBtn, "BitBtn13", &Panel3};   // "Сохранить"
-  TControl BitBtn14{TControlKind::BitBtn, "BitBtn14", &Panel3};   // "Отмена"
-  TComboBox ComboBox3{"ComboBox3", &TabSheet3};                   // gauge scale
-  TControl BitBtn5{TControlKind::BitBtn, "BitBtn5", &TabSheet3};  // "Сброс"
-  TControl StaticText29{TControlKind::StaticText, "StaticText29", &TabSheet3};  // result text
-
-  // ---- TabSheet4 "Тарировка"
-  TControl Label33{TControlKind::Label, "Label33", &TabSheet4};  // "Предприятие"
-  TEdit Edit2{"Edit2", &TabSheet4};
-  TControl Label34{TControlKind::Label, "Label34", &TabSheet4};  // "Автомобиль"
-  TEdit Edit1{"Edit1", &TabSheet4};
-  TControl Label35{TControlKind::Label, "Label35", &TabSheet4};  // "Гос. номер"
-  TEdit Edit3{"Edit3", &TabSheet4};
-  TControl Label39{TControlKind::Label, "Label39", &TabSheet4};  // "Тарировку выполнил"
-  TEdit Edit4{"Edit4", &TabSheet4};
-  TControl Label40{TControlKind::Label, "Label40", &TabSheet4};  // "Присутствовал"
-  TEdit Edit5{"Edit5", &TabSheet4};
-  TControl Label38{TControlKind::Label, "Label38", &TabSheet4};  // "Номер пломбы"
-  TEdit Edit7{"Edit7", &TabSheet4};
-  TControl Label37{TControlKind::Label, "Label37", &TabSheet4};  // "Дискретность тарировки"
-  TSpinEdit RxSpinEdit8{"RxSpinEdit8", &TabSheet4};  // volume step
-  TControl BitBtn9{TControlKind::BitBtn, "BitBtn9", &TabSheet4};  // "Начать/Закончить тарировку"
-  TControl BitBtn6{TControlKind::BitBtn, "BitBtn6", &TabSheet4};  // "Продолжить тарировку"
-  TControl Label42{TControlKind::Label, "Label42", &TabSheet4};  // "Точка тарировки"
-  TControl StaticText4{TControlKind::StaticText, "StaticText4", &TabSheet4};  // point number
-  TControl Label3{TControlKind::Label, "Label3", &TabSheet4};                 // "Объем"
-  TControl StaticText5{TControlKind::StaticText, "StaticText5", &TabSheet4};  // first volume
-  TSpinEdit RxSpinEdit3{"RxSpinEdit3", &TabSheet4};                           // volume editor
-  TControl Label43{TControlKind::Label, "Label43", &TabSheet4};               // "N Code"
-  TControl StaticText6{TControlKind::StaticText, "StaticText6", &TabSheet4};  // level code
-  TControl Label4{TControlKind::Label, "Label4", &TabSheet4};                 // "F"
-  TControl StaticText1{TControlKind::StaticText, "StaticText1", &TabSheet4};  // frequency
-  TControl BitBtn10{TControlKind::BitBtn, "BitBtn10", &TabSheet4};            // "Принять"
-  TControl BitBtn11{TControlKind::BitBtn, "BitBtn11", &TabSheet4};            // "Протокол"
-  TControl BitBtn7{TControlKind::BitBtn, "BitBtn7", &TabSheet4};              // "Удалить"
-  TStringGrid StringGrid1{"StringGrid1", &TabSheet4};                         // tank table
-  TControl BitBtn15{TControlKind::BitBtn, "BitBtn15", &TabSheet4};  // "Замена датчика"
-  TControl BitBtn8{TControlKind::BitBtn, "BitBtn8", &TabSheet4};    // "Редактировать"
-  TSpinEdit RxSpinEdit5{"RxSpinEdit5", &TabSheet4};                 // volume edit of a row
-  TControl VrMediaButton3{TControlKind::MediaButton, "VrMediaButton3", &TabSheet4};  // apply edit
-
-  // ---- Panel1, the status panel
-  TControl Label27{TControlKind::Label, "Label27", &Panel1};  // "Состояние датчика"
-  TLed VrUserLed1{"VrUserLed1", &Panel1};                     // link LED
-  TGauge VrGauge1{"VrGauge1", &Panel1};                       // activity bar
-  TControl Label18{TControlKind::Label, "Label18", &Panel1};  // "ID ЛОТ-5"
-  TControl StaticText12{TControlKind::StaticText, "StaticText12", &Panel1};  // Id1
-  TControl StaticText13{TControlKind::StaticText, "StaticText13", &Panel1};  // Id2
-  TControl StaticText14{TControlKind::StaticText, "StaticText14", &Panel1};  // Id3
-  TControl Label19{TControlKind::Label, "Label19", &Panel1};  // "Форма выдачи"
-  TControl StaticText15{TControlKind::StaticText, "StaticText15", &Panel1};  // output form
-  TControl Label26{TControlKind::Label, "Label26", &Panel1};                 // "Code max"
-  TControl StaticText18{TControlKind::StaticText, "StaticText18", &Panel1};  // code range
-  TControl Label31{TControlKind::Label, "Label31", &Panel1};  // "Т усредн. сек"
-  TControl StaticText26{TControlKind::StaticText, "StaticText26", &Panel1};  // averaging
-  TControl Label21{TControlKind::Label, "Label21", &Panel1};                 // "F Min"
-  TControl StaticText19{TControlKind::StaticText, "StaticText19", &Panel1};
-  TControl Label22{TControlKind::Label, "Label22", &Panel1};  // "F Max"
-  TControl StaticText20{TControlKind::StaticText, "StaticText20", &Panel1};
-  TControl Label32{TControlKind::Label, "Label32", &Panel1};  // "F полный"
-  TControl StaticText27{TControlKind::StaticText, "StaticText27", &Panel1};
-  TControl Label36{TControlKind::Label, "Label36", &Panel1};  // "F пустой"
-  TControl StaticText28{TControlKind::StaticText, "StaticText28", &Panel1};
-  TControl Label25{TControlKind::Label, "Label25", &Panel1};  // "Uout"
-  TControl StaticText17{TControlKind::StaticText, "StaticText17", &Panel1};
-  TControl Label23{TControlKind::Label, "Label23", &Panel1};  // "Частота"
-  TControl StaticText21{TControlKind::StaticText, "StaticText21", &Panel1};
-  TControl Label28{TControlKind::Label, "Label28", &Panel1};  // "Температура"
-  TControl StaticText25{TControlKind::StaticText, "StaticText25", &Panel1};
-  TControl Label24{TControlKind::Label, "Label24", &Panel1};  // "Уровень"
-  TControl StaticText22{TControlKind::StaticText, "StaticText22", &Panel1};
-  TControl VrShadowButton3{TControlKind::ShadowButton, "VrShadowButton3", &Panel1};  // "Обновить"
-
-  // ---- Panel5, F1 and F2 for the table recalculation
-  TControl StaticText24{TControlKind::StaticText, "StaticText24", &Panel5};  // "Ввод F1 и F2"
-  TControl BitBtn16{TControlKind::BitBtn, "BitBtn16", &Panel5};              // "Из файла"
-  TControl BitBtn17{TControlKind::BitBtn, "BitBtn17", &Panel5};              // "Ручной"
-  TControl Label16{TControlKind::Label, "Label16", &Panel5};                 // "F1"
-  TSpinEdit RxSpinEdit6{"RxSpinEdit6", &Panel5};
-  TControl Label17{TControlKind::Label, "Label17", &Panel5};  // "F2"
-  TSpinEdit RxSpinEdit7{"RxSpinEdit7", &Panel5};
-  TControl VrMediaButton7{TControlKind::MediaButton, "VrMediaButton7", &Panel5};  // apply F1/F2
-  TControl BitBtn18{TControlKind::BitBtn, "BitBtn18", &Panel5};  // "Перерасчет таблицы"
+  TSettingsTab SettingsTab{PageControl1};
+  TModeTab ModeTab{PageControl1};
+  TCalibrationTab CalibrationTab{PageControl1};
+  TTankTab TankTab{PageControl1};
+  TStatusPanel StatusPanel{Form1};
+  TStatusLine StatusLine{Form1, PageControl1};
+  TReplacementPanel ReplacementPanel{Form1};
+  TSensorTabs SensorTabs{ModeTab, CalibrationTab, TankTab, StatusPanel};
 
   // Tick marks of the two gauge scales (unnamed lines).
   std::vector<std::unique_ptr<TControl>> ScaleTicks;
@@ -211,13 +70,24 @@ class TForm1 {
   std::string OpenDialog1Filter, OpenDialog2Filter;
 
   // Owners of the program's state.
-  TApp App;
-  TLink Link;
-  TSensorStatus Sensor;
-  TCalibration Calibration;
-  TTank Tank;
-  TProtocol Protocol;
-  TReplacement Replacement;
+  TMessageBoxes Boxes{P.Dialogs};
+  TLink Link{P.Port, P.Clock, *this};
+  TApp App{{P, SettingsTab, StatusLine, StatusPanel, SensorTabs, Link, Boxes}};
+  TSensorStatus Sensor{StatusPanel, CalibrationTab, TankTab};
+  TCalibration Calibration{CalibrationTab, StatusLine,     Boxes,      P.Dialogs,
+                           Link,           Sensor.Values(), App.Folders};
+  TTankTableModel TankTable;
+  TTankGrid TankGrid{TankTab, TankTable};
+  TTankFile TankFile{TankTab, TankTable, TankGrid, StatusLine, Boxes, App.Folders};
+  TProtocol Protocol{{TankTab, TankTable, TankGrid, Sensor.Values(), App.Folders, P.Clock,
+                      P.Dialogs, StatusLine, Boxes}};
+  TTankProcedure TankProcedure{{TankTab, ModeTab, StatusLine, SensorTabs, TankTable, TankGrid,
+                                TankFile, Link, P.Dialogs, Sensor.Values(), App.Folders,
+                                OpenDialog1Filter, [this] { Protocol.WriteProtocolReport(); }}};
+  TTankEditing TankEditing{TankTab, TankTable, TankGrid, TankFile, TankProcedure, P.Dialogs};
+  TReplacement Replacement{{ReplacementPanel, TankTab, StatusLine, P.Dialogs, TankTable, TankGrid,
+                            TankFile, Calibration.Pair, Sensor.Values(), App.Folders,
+                            OpenDialog2Filter}};
 
  private:
   // Design-time state of every control.
@@ -225,12 +95,26 @@ class TForm1 {
   void BindHandlers();
   void CollectControls(TControl* c);
 
-  void ShowDeferredMessageBoxes();
+  // ILinkEvents: each event to its owner.
+  std::vector<uint8_t> OperatorPayload(uint8_t command) override;
+  void ParametersAsked() override;
+  void IdentityReceived(const TSensorIdentity& id) override;
+  void ParametersDecoded(const TSensorParameters& p) override;
+  void FirstContact(uint8_t number) override;
+  void StreamUp() override;
+  void ReadingReceived(const TSensorReading& r, bool streamed) override;
+  void AddressSet() override;
+  void FrequenciesWritten() override;
+  void TableWritten() override;
+  void LinkMessage(const std::string& text) override;
+  void MessageCleared() override;
+  void LinkLost(const std::string& message) override;
+  void NotFound() override;
+  void SearchStep() override;
+  void ReadyToClose() override;
 
   std::vector<TControl*> all_;
   bool terminated_ = false;
-  bool handlingAnswer_ = false;
-  std::vector<std::string> deferredBoxes_;
 };
 
 }  // namespace lot5

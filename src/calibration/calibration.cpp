@@ -4,7 +4,6 @@
 #include <string>
 #include <system_error>
 
-#include "app/form.h"
 #include "calibration/calibration_record.h"
 #include "text/work_file_name.h"
 
@@ -18,168 +17,189 @@ int32_t RangeSizeForSpan(int32_t f1, int32_t f2) {
 }
 
 void TCalibration::HideReadouts() {
-  for (TControl* c : {&F.StaticText7, &F.StaticText8, &F.StaticText9, &F.StaticText10,
-                      &F.StaticText11, &F.StaticText23}) {
+  for (TControl* c : {&tab_.StaticText7, &tab_.StaticText8, &tab_.StaticText9,
+                      &tab_.StaticText10, &tab_.StaticText11, &tab_.StaticText23}) {
     c->SetVisible(false);
   }
 }
 
-void TCalibration::BitBtn4Click() {
-  F.Link.PendingReadParameters = true;  // fresh FMin/FMax before the first press
-  F.BitBtn2.SetEnabled(true);
-  F.BitBtn5.SetEnabled(true);
-  F.BitBtn3.SetEnabled(false);
-  F.BitBtn4.SetEnabled(false);
-  F.BitBtn12.SetEnabled(false);
+void TCalibration::Start() {
+  tab_.ComboBox3.SetItemIndex(0);
+  tab_.Panel4.SetVisible(true);
+  tab_.Panel2.SetVisible(false);
+  tab_.VrGauge2.SetPosition(0);
+  tab_.BitBtn2.SetEnabled(false);
+  tab_.BitBtn3.SetEnabled(false);
+  tab_.BitBtn4.SetEnabled(true);
+  tab_.BitBtn5.SetEnabled(false);
   HideReadouts();
-  F.ClearStatusLine();
-  F.StaticText29.SetCaption("");
+  tab_.Panel3.SetVisible(false);
+  tab_.Panel3.SetPosition(144, 177);
+}
+
+void TCalibration::BitBtn4Click() {
+  link_.Ask(cmd::ReadParameters);  // fresh FMin/FMax before the first press
+  tab_.BitBtn2.SetEnabled(true);
+  tab_.BitBtn5.SetEnabled(true);
+  tab_.BitBtn3.SetEnabled(false);
+  tab_.BitBtn4.SetEnabled(false);
+  tab_.BitBtn12.SetEnabled(false);
+  HideReadouts();
+  line_.Clear();
+  tab_.StaticText29.SetCaption("");
 }
 
 void TCalibration::BitBtn2Click() {
-  const int32_t f = F.Sensor.GaugeFrequency;
-  const TSensorStatus& s = F.Sensor;
+  const int32_t f = sensor_.GaugeFrequency;
+  const TSensorValues& s = sensor_;
   if (f < s.FMin || f > s.FMax) {
-    F.StaticText7.SetVisible(false);
-    F.StaticText8.SetVisible(false);
-    F.StaticText11.SetVisible(true);
-    F.LockPageControl();
+    tab_.StaticText7.SetVisible(false);
+    tab_.StaticText8.SetVisible(false);
+    tab_.StaticText11.SetVisible(true);
+    line_.Lock();
     // The limits in the long texts are fixed; the test uses the sensor's own.
     if (f < s.FMin) {
-      F.StaticText11.SetCaption("Ошибка F1<Fmin");
-      F.ShowStatusError("Ошибка! Частота F1 меньше  F Min=1200");
+      tab_.StaticText11.SetCaption("Ошибка F1<Fmin");
+      line_.ShowError("Ошибка! Частота F1 меньше  F Min=1200");
     } else {
-      F.StaticText11.SetCaption("Ошибка F1>Fmax");
-      F.ShowStatusError("Ошибка! Частота F1 больше  F Max=32767");
+      tab_.StaticText11.SetCaption("Ошибка F1>Fmax");
+      line_.ShowError("Ошибка! Частота F1 больше  F Max=32767");
     }
     return;
   }
-  F.BitBtn2.SetEnabled(false);
-  F.BitBtn3.SetEnabled(true);
-  F.StaticText7.SetVisible(true);
-  F.StaticText8.SetVisible(true);
-  F.StaticText11.SetVisible(false);
-  F.StaticText8.SetCaption(std::to_string(f));
-  F1 = f;
+  tab_.BitBtn2.SetEnabled(false);
+  tab_.BitBtn3.SetEnabled(true);
+  tab_.StaticText7.SetVisible(true);
+  tab_.StaticText8.SetVisible(true);
+  tab_.StaticText11.SetVisible(false);
+  tab_.StaticText8.SetCaption(std::to_string(f));
+  Pair.F1 = f;
 }
 
 void TCalibration::BitBtn3Click() {
-  const int32_t f = F.Sensor.GaugeFrequency;
-  const TSensorStatus& s = F.Sensor;
+  const int32_t f = sensor_.GaugeFrequency;
+  const TSensorValues& s = sensor_;
   if (f < s.FMin || f > s.FMax) {
-    F.StaticText9.SetVisible(false);
-    F.StaticText10.SetVisible(false);
-    F.StaticText23.SetVisible(true);
-    F.LockPageControl();
+    tab_.StaticText9.SetVisible(false);
+    tab_.StaticText10.SetVisible(false);
+    tab_.StaticText23.SetVisible(true);
+    line_.Lock();
     if (f < s.FMin) {
-      F.StaticText23.SetCaption("Ошибка F2<Fmin");
-      F.ShowStatusError("Ошибка! Частота F2 меньше  F Min=1200");
+      tab_.StaticText23.SetCaption("Ошибка F2<Fmin");
+      line_.ShowError("Ошибка! Частота F2 меньше  F Min=1200");
     } else {
-      F.StaticText23.SetCaption("Ошибка F2>Fmax");
-      F.ShowStatusError("Ошибка! Частота F2 больше  F Max=32767");
+      tab_.StaticText23.SetCaption("Ошибка F2>Fmax");
+      line_.ShowError("Ошибка! Частота F2 больше  F Max=32767");
     }
     return;
   }
-  F2 = f;  // kept even when the span is refused
-  const int64_t span = static_cast<int64_t>(F1) - F2;
-  if (span <= 1025) {
-    F.ShowStatusError("Ошибка (F1-F2)=" + std::to_string(span) + " <= 1025");
+  Pair.F2 = f;  // kept even when the span is refused
+  const int64_t span = static_cast<int64_t>(Pair.F1) - Pair.F2;
+  if (SpanTooSmall(Pair.F1, Pair.F2)) {
+    line_.ShowError("Ошибка (F1-F2)=" + std::to_string(span) + " <= " +
+                    std::to_string(kMinSpanExclusive));
     return;
   }
-  F.BitBtn3.SetEnabled(false);
-  F.BitBtn12.SetEnabled(true);
-  F.StaticText11.SetVisible(false);
-  F.StaticText23.SetVisible(false);
-  F.StaticText9.SetVisible(true);
-  F.StaticText10.SetVisible(true);
-  F.StaticText10.SetCaption(std::to_string(f));
-  F.ClearStatusLine();
+  tab_.BitBtn3.SetEnabled(false);
+  tab_.BitBtn12.SetEnabled(true);
+  tab_.StaticText11.SetVisible(false);
+  tab_.StaticText23.SetVisible(false);
+  tab_.StaticText9.SetVisible(true);
+  tab_.StaticText10.SetVisible(true);
+  tab_.StaticText10.SetCaption(std::to_string(f));
+  line_.Clear();
 }
 
 void TCalibration::BitBtn12Click() {
-  F.BitBtn3.SetEnabled(false);
-  F.BitBtn5.SetEnabled(false);
-  F.BitBtn4.SetEnabled(true);
+  tab_.BitBtn3.SetEnabled(false);
+  tab_.BitBtn5.SetEnabled(false);
+  tab_.BitBtn4.SetEnabled(true);
   HideReadouts();
-  F.Panel3.SetVisible(true);
+  tab_.Panel3.SetVisible(true);
 }
 
 void TCalibration::BitBtn5Click() {
-  for (TControl* b : {&F.BitBtn2, &F.BitBtn3, &F.BitBtn5, &F.BitBtn12}) b->SetEnabled(false);
-  F.BitBtn4.SetEnabled(true);
+  for (TControl* b : {&tab_.BitBtn2, &tab_.BitBtn3, &tab_.BitBtn5, &tab_.BitBtn12}) b->SetEnabled(false);
+  tab_.BitBtn4.SetEnabled(true);
   HideReadouts();
-  F.StaticText29.SetCaption("");
+  tab_.StaticText29.SetCaption("");
 }
 
 void TCalibration::ComboBox3Click() {
-  if (F.Sensor.OutputForm != 0) {
+  if (sensor_.OutputForm != 0) {
     // Litres: only the frequency scale.
-    F.ComboBox3.SetItemIndex(0);
-    F.Panel4.SetVisible(true);
-    F.Panel2.SetVisible(false);
+    tab_.ComboBox3.SetItemIndex(0);
+    tab_.Panel4.SetVisible(true);
+    tab_.Panel2.SetVisible(false);
   } else {
-    F.Panel4.SetVisible(F.ComboBox3.ItemIndex() == 0);
-    F.Panel2.SetVisible(F.ComboBox3.ItemIndex() == 1);
+    tab_.Panel4.SetVisible(tab_.ComboBox3.ItemIndex() == 0);
+    tab_.Panel2.SetVisible(tab_.ComboBox3.ItemIndex() == 1);
   }
-  F.Sensor.UpdateLevelGauge();
 }
 
 void TCalibration::TabSheet3Show() {
-  F.StaticText29.SetCaption("");
+  tab_.StaticText29.SetCaption("");
 }
 
 void TCalibration::StaticText29Click() {
-  F.StaticText29.SetCaption("");
+  tab_.StaticText29.SetCaption("");
 }
 
 void TCalibration::SaveCalibrationRecord() {
-  const int64_t v = F.RxSpinEdit4.Value();
-  if (v < F.RxSpinEdit4.MinValue() || v > F.RxSpinEdit4.MaxValue()) {
-    F.ShowStatusError(kMsgBadWorkingLength);
+  const int64_t v = tab_.RxSpinEdit4.Value();
+  if (v < tab_.RxSpinEdit4.MinValue() || v > tab_.RxSpinEdit4.MaxValue()) {
+    line_.ShowError(kMsgBadWorkingLength);
     return;
   }
-  F.ClearStatusLine();
+  line_.Clear();
   TCalibrationRecord record;
   record.WorkingLength = static_cast<int32_t>(v);
 
-  const auto path = WorkFileName(F.App.CalibrationFolder, kCalibrationFilePrefix, F.Edit6.Text(),
+  const auto path = WorkFileName(folders_.CalibrationFolder, kCalibrationFilePrefix, tab_.Edit6.Text(),
                                  kCalibrationFileExtension);
   if (!path) {
-    F.ShowStatusError(kMsgBadRegistrationNumber);
+    line_.ShowError(kMsgBadRegistrationNumber);
     return;
   }
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::path(*path), ec) &&
-      !F.P.Dialogs.AskYesNo("ВНИМАНИЕ!", kQuestionOverwriteRecord)) {
+      !dialogs_.AskYesNo("ВНИМАНИЕ!", kQuestionOverwriteRecord)) {
     return;
   }
 
-  record.F1 = F1;
-  record.F2 = F2;
-  record.RangeSize = RangeSizeForSpan(F1, F2);
+  record.F1 = Pair.F1;
+  record.F2 = Pair.F2;
+  record.RangeSize = RangeSizeForSpan(Pair.F1, Pair.F2);
   if (!WriteCalibrationRecord(*path, record)) {
     // Nothing goes to the sensor without its record; the panel stays open for another try.
-    F.ShowMessageBox(MsgCannotOpenFile(std::filesystem::path(*path).filename().string()));
+    boxes_.Show(MsgCannotOpenFile(std::filesystem::path(*path).filename().string()));
     return;
   }
-  F.Link.PendingWriteEmptyFrequency = true;
+  link_.Ask(cmd::WriteEmptyFrequency);
 
-  for (TControl* b : {&F.BitBtn2, &F.BitBtn3, &F.BitBtn5, &F.BitBtn12}) b->SetEnabled(false);
-  F.BitBtn4.SetEnabled(true);
+  for (TControl* b : {&tab_.BitBtn2, &tab_.BitBtn3, &tab_.BitBtn5, &tab_.BitBtn12}) b->SetEnabled(false);
+  tab_.BitBtn4.SetEnabled(true);
   HideReadouts();
-  F.Panel3.SetVisible(false);
+  tab_.Panel3.SetVisible(false);
 }
 
 void TCalibration::BitBtn14Click() {
-  F.Panel3.SetVisible(false);
-  F.BitBtn12.SetEnabled(true);
-  F.BitBtn5.SetEnabled(false);
+  tab_.Panel3.SetVisible(false);
+  tab_.BitBtn12.SetEnabled(true);
+  tab_.BitBtn5.SetEnabled(false);
 }
 
 void TCalibration::FrequenciesWritten() {
-  F.StaticText2.SetColor(clBtnFace);  // the text stays
-  F.StaticText29.SetCaption("Откалибровано для диапазона " +
-                            std::to_string(RangeSizeForSpan(F1, F2)));
+  line_.StaticText2.SetColor(clBtnFace);  // the text stays
+  tab_.StaticText29.SetCaption("Откалибровано для диапазона " +
+                               std::to_string(RangeSizeForSpan(Pair.F1, Pair.F2)));
+  verifyPending_ = true;
+}
+
+void TCalibration::ParametersDecoded(const TSensorParameters& p) {
+  if (!verifyPending_) return;
+  verifyPending_ = false;
+  if (p.FEmpty != Pair.F1 || p.FFull != Pair.F2) line_.ShowError(kMsgCalibrationWriteError);
 }
 
 }  // namespace lot5

@@ -2,10 +2,26 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "link/link.h"
+#include "platform/work_folders.h"
+#include "sensor/sensor_status.h"
+#include "view/message_boxes.h"
+#include "view/views.h"
 
 namespace lot5 {
 
-class TForm1;
+// The narrowest span F1 - F2 a calibration pair may have is one more than this.
+inline constexpr int64_t kMinSpanExclusive = 1025;
+// A pair whose span is too small for any code range.
+constexpr bool SpanTooSmall(int64_t f1, int64_t f2) {
+  return f1 - f2 <= kMinSpanExclusive;
+}
+// Both frequencies within the sensor's limits and far enough apart.
+constexpr bool PairAcceptable(int64_t f1, int64_t f2, int64_t fMin, int64_t fMax) {
+  return fMin <= f1 && f1 <= fMax && fMin <= f2 && f2 <= fMax && !SpanTooSmall(f1, f2);
+}
 
 // Code range (1024, 2048 or 4096) for the span F1 - F2 of a calibration pair.
 int32_t RangeSizeForSpan(int32_t f1, int32_t f2);
@@ -13,10 +29,27 @@ int32_t RangeSizeForSpan(int32_t f1, int32_t f2);
 inline constexpr const char* kMsgBadWorkingLength = "Введите правильно Рабочую длину ДУ!";
 inline constexpr const char* kQuestionOverwriteRecord =
     "Файл с таким именем существует. Перезаписать?";
+inline constexpr const char* kMsgCalibrationWriteError = "Запись калибровки ошибка";
+
+// The empty- and full-tank frequencies that go to the sensor with commands 12 and 11.
+struct TFrequencyPair {
+  int32_t F1 = 0;  // empty tank
+  int32_t F2 = 0;  // full tank
+};
 
 class TCalibration {
  public:
-  explicit TCalibration(TForm1& form) : F(form) {}
+  TCalibration(TCalibrationTab& tab, TStatusLine& line, TMessageBoxes& boxes, IDialogs& dialogs,
+               TLink& link, const TSensorValues& sensor, const TWorkFolders& folders)
+      : tab_(tab),
+        line_(line),
+        boxes_(boxes),
+        dialogs_(dialogs),
+        link_(link),
+        sensor_(sensor),
+        folders_(folders) {}
+
+  void Start();
 
   // The calibration tab.
   void BitBtn4Click();       // "Начать калибровку"
@@ -33,16 +66,26 @@ class TCalibration {
   void BitBtn13Click() { SaveCalibrationRecord(); }
   void BitBtn14Click();  // "Отмена"
 
-  // The link's hook: the sensor acknowledged both frequencies.
+  // Link events: the sensor acknowledged both frequencies; the parameters read after it.
   void FrequenciesWritten();
+  void ParametersDecoded(const TSensorParameters& p);
 
-  int32_t F1 = 0;  // empty-tank frequency
-  int32_t F2 = 0;  // full-tank frequency
+  // The frequencies were written; the next parameters are compared with them.
+  bool VerifyPending() const { return verifyPending_; }
+
+  TFrequencyPair Pair;
 
  private:
   void HideReadouts();
 
-  TForm1& F;
+  TCalibrationTab& tab_;
+  TStatusLine& line_;
+  TMessageBoxes& boxes_;
+  IDialogs& dialogs_;
+  TLink& link_;
+  const TSensorValues& sensor_;
+  const TWorkFolders& folders_;
+  bool verifyPending_ = false;
 };
 
 }  // namespace lot5

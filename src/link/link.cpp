@@ -1,6 +1,7 @@
 #include "link/link.h"
 
-#include "app/form.h"
+#include <algorithm>
+#include <stdexcept>
 
 namespace lot5 {
 
@@ -16,122 +17,199 @@ uint8_t Hi(int32_t v) {
 // ---- transmitter
 
 void TLink::BuildRequest(uint8_t command, std::initializer_list<uint8_t> payload) {
-  Request.Bytes[0] = kRequestStart;
-  Request.Bytes[1] = Lo(F.App.Settings.SensorNumber);
-  Request.Bytes[2] = command;
-  int n = 3;
-  for (uint8_t b : payload) Request.Bytes[n++] = b;
-  Request.Bytes[n] = Crc8(Request.Bytes.data(), n);
-  Request.Length = n + 1;
-  ErrorRetryCount = 0;
-  TimeoutCount = 0;
+  BuildRequest(command, std::vector<uint8_t>(payload));
 }
 
-void TLink::RedirectRequest(uint8_t address) {
-  Request.Bytes[1] = address;
-  const int n = Request.Length - 1;
-  Request.Bytes[n] = Crc8(Request.Bytes.data(), n);
+void TLink::BuildRequest(uint8_t command, const std::vector<uint8_t>& payload) {
+  if (static_cast<int>(payload.size()) != Command(command).RequestPayload) {
+    throw std::logic_error("request payload does not match the command table");
+  }
+  request_.Bytes[0] = kRequestStart;
+  request_.Bytes[1] = address_;
+  requestAddress_ = address_;
+  request_.Bytes[2] = command;
+  int n = 3;
+  for (uint8_t b : payload) request_.Bytes[n++] = b;
+  request_.Bytes[n] = Crc8(request_.Bytes.data(), n);
+  request_.Length = n + 1;
+  errorRetryCount_ = 0;
+  timeoutCount_ = 0;
+  repeat_ = false;
 }
 
 void TLink::SendRequest() {
-  IClock& clock = F.P.Clock;
-  clock.Sleep(10);
-  Receiver.Reset();
-  AwaitingAnswer = true;
-  F.P.Port.Write(Request.Block());
-  clock.StopTimer(TimerId::Timer1);
-  clock.StopTimer(TimerId::Timer2);
-  clock.StopTimer(TimerId::Timer4);
-  if (Request.Command() == cmd::StartPolling) {
-    clock.StartTimer(TimerId::Timer4, 3000);
-  } else {
-    clock.StartTimer(TimerId::Timer2, 300);
-  }
+  clock_.Sleep(kPauseBeforeRequestMs);
+  receiver_.Reset();
+  awaitingAnswer_ = true;
+  const std::vector<uint8_t> block = request_.Block();
+  port_.Write(block);
+  events_.Frame({true, block, request_.Command(),
+                 repeat_ ? TFrameVerdict::Repeat : TFrameVerdict::Request});
+  repeat_ = true;
+  clock_.StopTimer(TimerId::Scheduler);
+  clock_.StopTimer(TimerId::ResponseTimeout);
+  clock_.StopTimer(TimerId::StreamWatchdog);
+  const TCommandInfo& info = Command(request_.Command());
+  clock_.StartTimer(info.Timer == TResponseTimer::StreamWatchdog ? TimerId::StreamWatchdog
+                                                                 : TimerId::ResponseTimeout,
+                    info.TimeoutMs);
 }
 
 void TLink::RequestReadParameters() {
-  F.P.Clock.StopTimer(TimerId::Timer1);
-  F.VrShadowButton3.SetEnabled(false);
-  SendAfterHandling = false;
-  LinkState = TLinkState::lsReadParameters;
+  clock_.StopTimer(TimerId::Scheduler);
+  events_.ParametersAsked();
+  sendAfterHandling_ = false;
+  state_ = TLinkState::lsReadParameters;
   BuildRequest(cmd::ReadParameters);
 }
 
 void TLink::RequestStartPolling() {
-  F.P.Clock.StopTimer(TimerId::Timer1);
-  LinkState = TLinkState::lsStartPolling;
+  clock_.StopTimer(TimerId::Scheduler);
+  state_ = TLinkState::lsStartPolling;
   BuildRequest(cmd::StartPolling);
 }
 
 void TLink::RequestWriteTablePoint() {
-  const TTankTable& t = F.Tank.Table;
-  const int i = TablePointIndex;
-  BuildRequest(cmd::WriteTablePoint, {Lo(t.Frequency[i]), Hi(t.Frequency[i]), Lo(t.Volume[i]),
-                                      Hi(t.Volume[i]), Lo(t.Slope[i]), Hi(t.Slope[i])});
+  const TTableRowFrame& r = rows_[rowIndex_];
+  BuildRequest(cmd::WriteTablePoint, {Lo(r.Frequency), Hi(r.Frequency), Lo(r.Volume),
+                                      Hi(r.Volume), Lo(r.Slope), Hi(r.Slope)});
+}
+
+void TLink::ReadParametersNow() {
+  RequestReadParameters();
+  SendRequest();
+}
+
+void TLink::ReadParametersAt(uint8_t address, bool search) {
+  RequestReadParameters();
+  // Only this request goes to the number; the link's own address stays.
+  request_.Bytes[1] = address;
+  requestAddress_ = address;
+  const int n = request_.Length - 1;
+  request_.Bytes[n] = Crc8(request_.Bytes.data(), n);
+  if (search) searching_ = true;
+  SendRequest();
+}
+
+void TLink::EndSearch() {
+  timeoutCount_ = 0;
+  clock_.StopTimer(TimerId::Scheduler);
+  clock_.StopTimer(TimerId::ResponseTimeout);
+  searching_ = false;
+}
+
+// ---- the operator's requests
+
+void TLink::Ask(uint8_t command) {
+  if (Command(command).Rank == 0) throw std::logic_error("command is not an operator request");
+  if (!Asked(command)) asked_.push_back(command);
+}
+
+bool TLink::Asked(uint8_t command) const {
+  return std::find(asked_.begin(), asked_.end(), command) != asked_.end();
+}
+
+void TLink::ForgetAsked() {
+  asked_.clear();
+}
+
+void TLink::WriteTable(const std::vector<TTableRowFrame>& rows) {
+  rows_ = rows;
+  rowIndex_ = 0;
+  tableWriteStarting_ = true;
+  Ask(cmd::TableWrite);
+}
+
+bool TLink::TableWriteUnderWay() const {
+  if (state_ == TLinkState::lsIdle) return false;
+  // Waiting for the scheduler, or a 26/27 of the write is the request in hand. A link that fell
+  // back to reading the parameters has abandoned the write.
+  const uint8_t command = request_.Command();
+  return Asked(cmd::TableWrite) || command == cmd::WriteTablePoint || command == cmd::TableWrite;
+}
+
+bool TLink::RequestClose() {
+  if (state_ != TLinkState::lsPolling) return false;
+  closing_ = true;
+  Ask(cmd::ReadParameters);
+  return true;
 }
 
 // ---- receiver
 
-void TLink::ApdComPort1TriggerAvail(const uint8_t* data, size_t count) {
-  SendAfterHandling = false;
-  for (size_t i = 0; i < count && !F.Terminated(); ++i) ReceiveByte(data[i]);
-  if (SendAfterHandling && !F.Terminated()) {
+void TLink::Receive(const uint8_t* data, size_t count) {
+  if (halted_) return;
+  sendAfterHandling_ = false;
+  for (size_t i = 0; i < count && !halted_; ++i) ReceiveByte(data[i]);
+  if (sendAfterHandling_ && !halted_) {
     SendRequest();
-    SendAfterHandling = false;
+    sendAfterHandling_ = false;
   }
 }
 
 void TLink::ReceiveByte(uint8_t b) {
-  if (Receiver.Receive(b)) ProcessResponse();
+  if (receiver_.Receive(b)) ProcessResponse();
+}
+
+void TLink::FrameReceived(TFrameVerdict verdict, uint8_t status) {
+  const uint8_t* frame = receiver_.Buffer.data();
+  events_.Frame({false, std::vector<uint8_t>(frame, frame + receiver_.BodyLength + 3), frame[2],
+                 verdict, status});
 }
 
 // ---- dispatcher
 
-void TLink::RepeatOrDrop(int limit, bool dropAtLimit) {
-  if (ErrorRetryCount <= limit) {
-    ++ErrorRetryCount;
-    SendAfterHandling = true;
-  } else if (dropAtLimit) {
+void TLink::RepeatOrDrop(const TCommandInfo& info, uint8_t status) {
+  FrameReceived(TFrameVerdict::Refusal, status);
+  if (errorRetryCount_ <= info.RefusalRepeats) {
+    ++errorRetryCount_;
+    sendAfterHandling_ = true;
+  } else if (info.RefusalDrops) {
     DropLink(kMsgBadExchange);
   } else {
-    F.ShowStatusError(kMsgBadExchange);
+    events_.LinkMessage(kMsgBadExchange);
   }
 }
 
 void TLink::ProcessResponse() {
-  const uint8_t* frame = Receiver.Buffer.data();
-  const int L = Receiver.BodyLength;
+  const uint8_t* frame = receiver_.Buffer.data();
+  const int L = receiver_.BodyLength;
   if (Crc8(frame, L + 2) != frame[2 + L]) {
-    if (ErrorRetryCount > 10) {
+    FrameReceived(TFrameVerdict::BadChecksum);
+    if (errorRetryCount_ > kBadChecksumRepeats) {
       DropLink(kMsgBadChecksum);
     } else {
-      ++ErrorRetryCount;
-      SendAfterHandling = true;
+      ++errorRetryCount_;
+      sendAfterHandling_ = true;
     }
     return;
   }
   const uint8_t command = frame[2];
   const TCommandInfo* info = FindCommand(command);
   if (info == nullptr) return;
-  const bool answersRequest = AwaitingAnswer && command == Request.Command();
+  const bool answersRequest = awaitingAnswer_ && command == request_.Command();
   // A stray acknowledgement must not store a number, write F2 or end a table write.
-  if (info->OnlyAsAnswer && !answersRequest) return;
-  if (answersRequest) AwaitingAnswer = false;
+  if (info->OnlyAsAnswer && !answersRequest) {
+    FrameReceived(TFrameVerdict::Unsolicited);
+    return;
+  }
+  if (answersRequest) awaitingAnswer_ = false;
   switch (command) {
     case cmd::Identity:
-      F.StaticText12.SetCaption(std::to_string(frame[3]));
-      F.StaticText13.SetCaption(std::to_string(frame[4]));
-      F.StaticText14.SetCaption(std::to_string(frame[5] | frame[6] << 8));
+      FrameReceived(TFrameVerdict::Answer);
+      events_.IdentityReceived(DecodeIdentity(frame));
       RequestReadParameters();
-      SendAfterHandling = true;
+      sendAfterHandling_ = true;
       break;
     case cmd::ReadParameters:
+      FrameReceived(TFrameVerdict::Answer);
       OnParameters();
       break;
     case cmd::Reading:
+      FrameReceived(TFrameVerdict::Answer);
       RequestReadParameters();
-      SendAfterHandling = true;
-      F.Sensor.ShowReading(frame);
+      sendAfterHandling_ = true;
+      events_.ReadingReceived(DecodeReading(frame), false);
       break;
     case cmd::StartPolling:
       OnReading();
@@ -144,63 +222,58 @@ void TLink::ProcessResponse() {
 
 void TLink::OnAcknowledge(const TCommandInfo& info, uint8_t status) {
   if (status != 0) {
-    RepeatOrDrop(info.RefusalRetryLimit, info.DropAtLimit);
+    RepeatOrDrop(info, status);
     return;
   }
-  switch (info.Code) {
-    case cmd::SetAddress:
-      F.ClearStatusLine();
-      F.App.Settings.SensorNumber = NewAddress;
-      F.App.SaveSettings();
-      F.StaticText16.SetCaption(F.App.SensorNumberText());
+  FrameReceived(TFrameVerdict::Answer);
+  if (info.ClearsMessage) events_.MessageCleared();
+  switch (info.Follow) {
+    case TFollow::AddressSet:
+      // The owner of the number stores it and sets the address before the next request.
+      events_.AddressSet();
       RequestReadParameters();
-      SendAfterHandling = true;
       break;
-    case cmd::WriteEmptyFrequency:
-      F.ClearStatusLine();
-      F.P.Clock.StartTimer(TimerId::Timer1, 100);
-      PendingWriteFullFrequency = true;
-      break;
-    case cmd::WriteFullFrequency:
-      F.Calibration.FrequenciesWritten();
-      F.Sensor.WriteVerifyPending = true;
+    case TFollow::AskFullFrequency:
+      clock_.StartTimer(TimerId::Scheduler, kSchedulerTickMs);
+      Ask(cmd::WriteFullFrequency);
+      return;
+    case TFollow::FrequenciesWritten:
+      events_.FrequenciesWritten();
       RequestReadParameters();
-      SendAfterHandling = true;
       break;
-    case cmd::Access:
-      F.ClearStatusLine();
+    case TFollow::ContinueAfterAccess:
       ContinueAfterAccess();
-      SendAfterHandling = true;
       break;
-    case cmd::WriteTablePoint:
-      ++TablePointIndex;
-      if (TablePointIndex < F.Tank.Table.PointCount) {
+    case TFollow::NextTableRow:
+      ++rowIndex_;
+      if (rowIndex_ < rows_.size()) {
         RequestWriteTablePoint();
       } else {
         BuildRequest(cmd::TableWrite, {0});
       }
-      SendAfterHandling = true;
       break;
-    case cmd::TableWrite:
-      if (TableWriteStarting) {
-        TableWriteStarting = false;
+    case TFollow::TableWriteStep:
+      if (tableWriteStarting_) {
+        tableWriteStarting_ = false;
         RequestWriteTablePoint();
       } else {
-        F.Tank.TableWritten();
+        events_.TableWritten();
         RequestReadParameters();
       }
-      SendAfterHandling = true;
       break;
-    default:  // 1, 4, 8, 9, 13, 14, 19, 29, 30, 31
+    case TFollow::ReadParameters:
       RequestReadParameters();
-      SendAfterHandling = true;
-      if (info.Code == cmd::SetAveraging) F.P.Clock.StartTimer(TimerId::Timer3, 2000);
+      break;
+    case TFollow::ReadParametersAndReread:
+      RequestReadParameters();
+      clock_.StartTimer(TimerId::AveragingReread, kAveragingRereadMs);
       break;
   }
+  sendAfterHandling_ = true;
 }
 
 void TLink::ContinueAfterAccess() {
-  if (F.Sensor.PollMode == 1) {
+  if (pollMode_ == 1) {
     RequestStartPolling();
   } else {
     BuildRequest(cmd::SetPollMode, {1});
@@ -208,103 +281,108 @@ void TLink::ContinueAfterAccess() {
 }
 
 void TLink::OnParameters() {
-  F.Sensor.DecodeParameters(Receiver.Buffer.data());
-  if (!LinkEstablished) F.App.FirstContact();
-  F.VrMediaButton1.SetEnabled(true);
-  F.VrMediaButton2.SetEnabled(true);
-  F.VrShadowButton1.SetVisible(false);
-  F.VrShadowButton2.SetVisible(false);
-  const int32_t version = F.Sensor.Version;
-  if (version != 0) {
-    F.StaticText30.SetCaption(" Версия ДУ = " + std::to_string(version / 10) + "." +
-                              std::to_string(version % 10));
-    BuildRequest(cmd::Access, {AccessCode, AccessKeyByte(F.Sensor.Id3Low)});
+  const TSensorParameters p = DecodeParameters(receiver_.Buffer.data());
+  pollMode_ = p.PollMode;
+  id3Low_ = p.Id3Low;
+  events_.ParametersDecoded(p);
+  if (!established_) {
+    established_ = true;
+    searching_ = false;
+    events_.FirstContact(requestAddress_);
+  }
+  if (p.Version != 0) {
+    BuildRequest(cmd::Access, {accessCode_, AccessKeyByte(id3Low_)});
   } else {
-    F.StaticText30.SetCaption("");
     ContinueAfterAccess();
   }
-  SendAfterHandling = true;
+  sendAfterHandling_ = true;
 }
 
 void TLink::OnReading() {
-  IClock& clock = F.P.Clock;
-  if (AwaitingAnswer && Request.Command() != cmd::StartPolling) {
+  const TSensorReading reading = DecodeReading(receiver_.Buffer.data());
+  if (awaitingAnswer_ && request_.Command() != cmd::StartPolling) {
     // A reading still on the line after another request went out: shown, but it must not
     // wake the scheduler or the watchdog while that request is unanswered.
-    F.Sensor.ShowReading(Receiver.Buffer.data());
+    FrameReceived(TFrameVerdict::Ignored);
+    events_.ReadingReceived(reading, false);
     return;
   }
-  if (LinkState == TLinkState::lsStartPolling) {
-    LinkState = TLinkState::lsPolling;
-    F.EnableSensorTabs();
-    F.VrShadowButton3.SetEnabled(true);
+  FrameReceived(TFrameVerdict::Answer);
+  if (state_ == TLinkState::lsStartPolling) {
+    state_ = TLinkState::lsPolling;
+    events_.StreamUp();
   }
-  clock.StartTimer(TimerId::Timer1, 100);
-  clock.StartTimer(TimerId::Timer4, 3000);
-  F.VrMediaButton2.SetEnabled(true);
-  F.Sensor.ShowReading(Receiver.Buffer.data());
+  clock_.StartTimer(TimerId::Scheduler, kSchedulerTickMs);
+  clock_.StartTimer(TimerId::StreamWatchdog, Command(cmd::StartPolling).TimeoutMs);
+  events_.ReadingReceived(reading, true);
 }
 
 // ---- time-outs and failure
 
-void TLink::ClearPendingRequests() {
-  for (bool* flag : {&PendingSetAddress, &PendingSetOutputForm, &PendingSetCodeRange,
-                     &PendingSetAveraging, &PendingTableWriteBegin, &PendingWriteEmptyFrequency,
-                     &PendingWriteFullFrequency, &PendingReadParameters}) {
-    *flag = false;
-  }
-}
-
 void TLink::DropLink(const std::string& message) {
-  F.ShowStatusError(message);
   // Nothing armed earlier in this event may go out after the drop.
-  SendAfterHandling = false;
-  AwaitingAnswer = false;
-  TimeoutCount = 0;
-  ErrorRetryCount = 0;
-  LinkState = TLinkState::lsIdle;
-  F.P.Clock.StopTimer(TimerId::Timer1);
-  F.P.Clock.StopTimer(TimerId::Timer2);
-  F.DisableSensorTabs();
-  F.VrShadowButton3.SetEnabled(true);
+  sendAfterHandling_ = false;
+  awaitingAnswer_ = false;
+  timeoutCount_ = 0;
+  errorRetryCount_ = 0;
+  state_ = TLinkState::lsIdle;
+  clock_.StopTimer(TimerId::Scheduler);
+  clock_.StopTimer(TimerId::ResponseTimeout);
+  events_.LinkLost(message);
 }
 
 void TLink::FallBackToParameters() {
-  LinkState = TLinkState::lsReadParameters;
-  F.P.Clock.StopTimer(TimerId::Timer1);
-  F.VrShadowButton3.SetEnabled(true);
-  F.DisableSensorTabs();
-  SendAfterHandling = false;
+  state_ = TLinkState::lsReadParameters;
+  clock_.StopTimer(TimerId::Scheduler);
+  events_.LinkLost("");
+  sendAfterHandling_ = false;
   BuildRequest(cmd::ReadParameters);
 }
 
-void TLink::Timer2Timer() {
-  Receiver.Reset();
-  ++TimeoutCount;
-  switch (LinkState) {
+void TLink::OnTimer(TimerId id) {
+  if (halted_) return;
+  switch (id) {
+    case TimerId::Scheduler:
+      SchedulerTick();
+      break;
+    case TimerId::ResponseTimeout:
+      ResponseTimedOut();
+      break;
+    case TimerId::AveragingReread:
+      AveragingSettled();
+      break;
+    case TimerId::StreamWatchdog:
+      StreamSilent();
+      break;
+  }
+}
+
+void TLink::ResponseTimedOut() {
+  receiver_.Reset();
+  ++timeoutCount_;
+  events_.Frame({false, {}, request_.Command(), TFrameVerdict::TimeOut});
+  const int repeats = Command(request_.Command()).TimeoutRepeats;
+  switch (state_) {
     case TLinkState::lsReadParameters:
-      if (LinkEstablished) {
-        if (TimeoutCount <= 5) {
+      if (established_) {
+        if (timeoutCount_ <= repeats) {
           SendRequest();
         } else {
           DropLink(kMsgNoLink);
         }
-      } else if (SearchActive) {
-        F.App.SearchStep();
+      } else if (searching_) {
+        events_.SearchStep();
       } else {
-        F.ShowStatusError(kMsgNotFound);
-        AwaitingAnswer = false;
-        TimeoutCount = 0;
-        F.P.Clock.StopTimer(TimerId::Timer1);
-        F.P.Clock.StopTimer(TimerId::Timer2);
-        F.DisableSensorTabs();
-        F.VrShadowButton1.SetVisible(true);
-        F.VrShadowButton2.SetVisible(true);
+        awaitingAnswer_ = false;
+        timeoutCount_ = 0;
+        clock_.StopTimer(TimerId::Scheduler);
+        clock_.StopTimer(TimerId::ResponseTimeout);
+        events_.NotFound();
       }
       break;
     case TLinkState::lsStartPolling:
     case TLinkState::lsPolling:
-      if (TimeoutCount > 5) FallBackToParameters();
+      if (timeoutCount_ > repeats) FallBackToParameters();
       SendRequest();
       break;
     case TLinkState::lsIdle:
@@ -312,83 +390,44 @@ void TLink::Timer2Timer() {
   }
 }
 
-void TLink::Timer4Timer() {
+void TLink::StreamSilent() {
+  events_.Frame({false, {}, request_.Command(), TFrameVerdict::TimeOut});
   FallBackToParameters();
   SendRequest();
 }
 
 // ---- scheduler
 
-void TLink::Timer1Timer() {
-  struct Entry {
-    bool* flag;
-    uint8_t command;
-  };
-  const Entry order[] = {
-      {&PendingSetAddress, cmd::SetAddress},
-      {&PendingSetOutputForm, cmd::SetOutputForm},
-      {&PendingSetCodeRange, cmd::SetCodeRange},
-      {&PendingSetAveraging, cmd::SetAveraging},
-      {&PendingTableWriteBegin, cmd::TableWrite},
-      {&PendingWriteEmptyFrequency, cmd::WriteEmptyFrequency},
-      {&PendingWriteFullFrequency, cmd::WriteFullFrequency},
-      {&PendingReadParameters, cmd::ReadParameters},
-  };
-  for (const Entry& e : order) {
-    if (!*e.flag) continue;
-    // Payloads are read now, not when the flag was set.
-    switch (e.command) {
-      case cmd::SetAddress:
-        BuildRequest(e.command, {Lo(NewAddress)});
-        break;
-      case cmd::SetOutputForm:
-        BuildRequest(e.command, {Lo(F.ComboBox1.ItemIndex())});
-        break;
-      case cmd::SetCodeRange:
-        BuildRequest(e.command, {Lo(F.ComboBox4.ItemIndex())});
-        break;
-      case cmd::SetAveraging:
-        BuildRequest(e.command, {Lo(F.ComboBox5.ItemIndex())});
-        break;
-      case cmd::TableWrite:
-        BuildRequest(e.command, {1});
-        break;
-      case cmd::WriteEmptyFrequency:
-        BuildRequest(e.command, {Lo(F.Calibration.F1), Hi(F.Calibration.F1)});
-        break;
-      case cmd::WriteFullFrequency:
-        BuildRequest(e.command, {Lo(F.Calibration.F2), Hi(F.Calibration.F2)});
-        break;
-      default:
-        BuildRequest(cmd::ReadParameters);
-        break;
-    }
-    SendRequest();
-    if (e.command == cmd::ReadParameters && ExitAfterSend) {
-      F.P.Clock.Sleep(100);
-      F.Terminate(1);
-      return;
-    }
-    *e.flag = false;
+void TLink::SchedulerTick() {
+  if (asked_.empty()) return;
+  // The operator's requests go in the command table's order; payloads are read now.
+  const auto next = std::min_element(asked_.begin(), asked_.end(), [](uint8_t a, uint8_t b) {
+    return Command(a).Rank < Command(b).Rank;
+  });
+  const uint8_t command = *next;
+  const TCommandInfo& info = Command(command);
+  if (command == cmd::TableWrite) {
+    BuildRequest(command, {1});
+  } else if (info.PayloadFrom == TPayloadFrom::Operator) {
+    BuildRequest(command, events_.OperatorPayload(command));
+  } else {
+    BuildRequest(command);
+  }
+  SendRequest();
+  if (command == cmd::ReadParameters && closing_) {
+    clock_.Sleep(kCloseDelayMs);
+    events_.ReadyToClose();
     return;
   }
+  asked_.erase(std::find(asked_.begin(), asked_.end(), command));
 }
 
-void TLink::Timer3Timer() {
-  if (LinkState == TLinkState::lsPolling) {
-    PendingReadParameters = true;
-    F.P.Clock.StopTimer(TimerId::Timer3);
+void TLink::AveragingSettled() {
+  if (state_ == TLinkState::lsPolling) {
+    Ask(cmd::ReadParameters);
+    clock_.StopTimer(TimerId::AveragingReread);
   } else {
-    F.P.Clock.StartTimer(TimerId::Timer3, 2000);
-  }
-}
-
-void TLink::HandleWmClose() {
-  if (LinkState == TLinkState::lsPolling) {
-    ExitAfterSend = true;
-    PendingReadParameters = true;
-  } else {
-    F.Terminate(1);
+    clock_.StartTimer(TimerId::AveragingReread, kAveragingRereadMs);
   }
 }
 

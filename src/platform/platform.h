@@ -10,7 +10,13 @@
 
 namespace lot5 {
 
-enum class TimerId { Timer1 = 0, Timer2 = 1, Timer3 = 2, Timer4 = 3 };
+// The link's timers, by role.
+enum class TimerId {
+  Scheduler = 0,        // sends the next operator request while the stream runs
+  ResponseTimeout = 1,  // no answer to a request
+  AveragingReread = 2,  // re-reads the parameters once a new averaging has settled
+  StreamWatchdog = 3,   // no reading of the stream
+};
 constexpr int kTimerCount = 4;
 
 struct LocalDate {

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/form.h"
-#include "report/protocol_content.h"
+#include "calibration/calibration_record.h"
 #include "text/file_write.h"
 #include "text/format.h"
 #include "text/work_file_name.h"
@@ -73,20 +72,67 @@ std::string ProtocolText(const TProtocolContent& c) {
   return text;
 }
 
+TProtocolContent TProtocol::GatherContent() const {
+  const TTankTab& tab = d_.Tab;
+  TProtocolContent c;
+  c.Date = d_.Clock.Today();
+  c.Id1 = d_.Sensor.Id1;
+  c.Id2 = d_.Sensor.Id2;
+  c.Id3 = d_.Sensor.Id3;
+  c.Seal = tab.Edit7.Text();
+  c.Company = tab.Edit2.Text();
+  c.Vehicle = tab.Edit1.Text();
+  c.RegistrationNumber = tab.Edit3.Text();
+  c.CalibratedBy = tab.Edit4.Text();
+  c.Witness = tab.Edit5.Text();
+  // A number that cannot name a file has no record.
+  const auto record = WorkFileName(d_.Folders.CalibrationFolder, kCalibrationFilePrefix,
+                                   c.RegistrationNumber, kCalibrationFileExtension);
+  c.Length = record ? ReadCalibrationLength(*record) : 0;
+  c.Step = d_.Grid.Discreteness();
+  c.Rows = TankRows(d_.Model.Table);
+  return c;
+}
+
 void TProtocol::WriteProtocolReport() {
-  const auto path = WorkFileName(F.App.ProtocolFolder, kProtocolFilePrefix, F.Edit3.Text(),
-                                 kProtocolFileExtension);
+  const auto path = WorkFileName(d_.Folders.ProtocolFolder, kProtocolFilePrefix,
+                                 d_.Tab.Edit3.Text(), kProtocolFileExtension);
   if (!path) {
-    F.ShowStatusError(kMsgBadRegistrationNumber);
+    d_.Line.ShowError(kMsgBadRegistrationNumber);
     return;
   }
-  if (!WriteFileReplacing(fs::path(*path), ProtocolText(GatherProtocolContent(F)))) {
-    F.ShowMessageBox(MsgCannotOpenFile(fs::path(*path).filename().string()));
+  if (!WriteFileReplacing(fs::path(*path), ProtocolText(GatherContent()))) {
+    d_.Boxes.Show(MsgCannotOpenFile(fs::path(*path).filename().string()));
   }
 }
 
 void TProtocol::BitBtn11Click() {
   WriteProtocolReport();
+}
+
+bool TProtocol::TableMenuEnabled() const {
+  return d_.Model.Table.PointCount > 0;
+}
+
+TSaveProposal TProtocol::ExportSaveProposal(TExportFile kind) const {
+  return lot5::ExportSaveProposal(d_.Folders, d_.Tab.Edit3.Text(), kind);
+}
+
+std::optional<std::string> TProtocol::ChooseExportFile(TExportFile kind) {
+  const TSaveProposal p = ExportSaveProposal(kind);
+  return d_.Dialogs.ChooseSaveFile(p.Filter, p.Folder, p.FileName);
+}
+
+bool TProtocol::WriteExportFile(const std::string& path, const std::string& bytes) {
+  if (WriteFileReplacing(fs::path(path), bytes)) return true;
+  d_.Boxes.Show(MsgCannotWriteExport(path));
+  return false;
+}
+
+void TProtocol::ExportTankTableCsv() {
+  if (!TableMenuEnabled()) return;
+  const auto path = ChooseExportFile(TExportFile::Csv);
+  if (path) WriteExportFile(*path, TankTableCsv(d_.Model.Table));
 }
 
 }  // namespace lot5

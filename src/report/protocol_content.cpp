@@ -1,11 +1,7 @@
 #include "report/protocol_content.h"
 
-#include "app/form.h"
-#include "calibration/calibration_record.h"
-#include "report/table_export.h"
 #include "text/cp1251.h"
 #include "text/format.h"
-#include "text/work_file_name.h"
 
 namespace lot5 {
 namespace {
@@ -18,27 +14,6 @@ std::string Field(TFileFormat<std::type_identity_t<Args>...> format, const Args&
 }
 
 }  // namespace
-
-TProtocolContent GatherProtocolContent(const TForm1& F) {
-  TProtocolContent c;
-  c.Date = F.P.Clock.Today();
-  c.Id1 = F.Sensor.Id1;
-  c.Id2 = F.Sensor.Id2;
-  c.Id3 = F.Sensor.Id3;
-  c.Seal = F.Edit7.Text();
-  c.Company = F.Edit2.Text();
-  c.Vehicle = F.Edit1.Text();
-  c.RegistrationNumber = F.Edit3.Text();
-  c.CalibratedBy = F.Edit4.Text();
-  c.Witness = F.Edit5.Text();
-  // A number that cannot name a file has no record.
-  const auto record = WorkFileName(F.App.CalibrationFolder, kCalibrationFilePrefix,
-                                   c.RegistrationNumber, kCalibrationFileExtension);
-  c.Length = record ? ReadCalibrationLength(*record) : 0;
-  c.Step = F.Tank.Discreteness();
-  c.Rows = TankRows(F.Tank.Table);
-  return c;
-}
 
 std::string ProtocolDateText(const TProtocolContent& c) {
   return Field("%02d.%02d.%02dг.", c.Date.Day, c.Date.Month, c.Date.Year - 2000);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "tank/tank.h"
+#include "tank/table.h"
 
 namespace lot5 {
 
@@ -20,13 +20,6 @@ struct TProtocolContent {
   int32_t Step = 0;    // volume step in litres
   std::vector<TTankPoint> Rows;
 };
-
-class TForm1;
-
-// The content from the program's state now: today's date, the sensor's last identity, the tank
-// tab's fields and volume step, the working length from the calibration record of the
-// registration number, and the table's rows.
-TProtocolContent GatherProtocolContent(const TForm1& F);
 
 // The values as the protocol prints them (UTF-8).
 std::string ProtocolDateText(const TProtocolContent& c);    // "05.03.13г."

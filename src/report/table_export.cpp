@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "app/form.h"
 #include "text/file_write.h"
 #include "text/work_file_name.h"
 
@@ -46,38 +45,18 @@ std::vector<TTankPoint> TankRows(const TTankTable& table) {
   return rows;
 }
 
-bool TableMenuEnabled(const TForm1& F) {
-  return F.Tank.Table.PointCount > 0;
-}
-
-TSaveProposal ExportSaveProposal(const TForm1& F, TExportFile kind) {
+TSaveProposal ExportSaveProposal(const TWorkFolders& folders, const std::string& registration,
+                                 TExportFile kind) {
   const bool csv = kind == TExportFile::Csv;
-  const std::string& folder = csv ? F.App.TablesFolder : F.App.ProtocolFolder;
+  const std::string& folder = csv ? folders.TablesFolder : folders.ProtocolFolder;
   const auto path = WorkFileName(folder, csv ? kTankFilePrefix : kProtocolFilePrefix,
-                                 F.Edit3.Text(), csv ? ".csv" : ".pdf");
+                                 registration, csv ? ".csv" : ".pdf");
   return {csv ? kCsvFilter : kPdfFilter, folder,
           path ? fs::path(*path).filename().string() : std::string()};
 }
 
-std::optional<std::string> ChooseExportFile(TForm1& F, TExportFile kind) {
-  const TSaveProposal p = ExportSaveProposal(F, kind);
-  return F.P.Dialogs.ChooseSaveFile(p.Filter, p.Folder, p.FileName);
-}
-
 std::string MsgCannotWriteExport(const std::string& path) {
   return MsgCannotOpenFile(fs::path(path).filename().string());
-}
-
-bool WriteExportFile(TForm1& F, const std::string& path, const std::string& bytes) {
-  if (WriteFileReplacing(fs::path(path), bytes)) return true;
-  F.ShowMessageBox(MsgCannotWriteExport(path));
-  return false;
-}
-
-void ExportTankTableCsv(TForm1& F) {
-  if (!TableMenuEnabled(F)) return;
-  const auto path = ChooseExportFile(F, TExportFile::Csv);
-  if (path) WriteExportFile(F, *path, TankTableCsv(F.Tank.Table));
 }
 
 }  // namespace lot5

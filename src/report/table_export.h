@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tank/tank.h"
+#include "platform/work_folders.h"
+#include "tank/table.h"
 
 namespace lot5 {
-
-class TForm1;
 
 // The table as CSV (RFC 4180): a header row, then one row per table row in order: level code,
 // volume in litres, frequency. Comma separated, every line ending in CR LF, UTF-8 without a
@@ -32,9 +31,6 @@ std::vector<TCurvePoint> TankCurve(const TTankTable& table);
 // The table's rows in order.
 std::vector<TTankPoint> TankRows(const TTankTable& table);
 
-// The menu's items do something only with rows in the table.
-bool TableMenuEnabled(const TForm1& F);
-
 enum class TExportFile { Csv, Pdf };
 
 // What a save dialog of the table menu proposes: the CSV in the tables folder as "T_" +
@@ -43,19 +39,10 @@ enum class TExportFile { Csv, Pdf };
 struct TSaveProposal {
   std::string Filter, Folder, FileName;
 };
-TSaveProposal ExportSaveProposal(const TForm1& F, TExportFile kind);
-
-// Asks where to save (the platform's save dialog); nullopt when the operator cancelled.
-std::optional<std::string> ChooseExportFile(TForm1& F, TExportFile kind);
+TSaveProposal ExportSaveProposal(const TWorkFolders& folders, const std::string& registration,
+                                 TExportFile kind);
 
 // The OK box's text for an export file that cannot be written.
 std::string MsgCannotWriteExport(const std::string& path);
-
-// Replaces the file whole with the bytes; when it cannot be written, says so in an OK box and
-// returns false.
-bool WriteExportFile(TForm1& F, const std::string& path, const std::string& bytes);
-
-// "Экспорт в CSV…": asks where and writes the table on screen.
-void ExportTankTableCsv(TForm1& F);
 
 }  // namespace lot5

@@ -1,39 +1,49 @@
-// Decoding of the parameters answer and of readings onto the status panel and the gauges.
+// The sensor's last answers shown on the status panel, the calibration tab's level gauge and
+// the tank tab's reading.
 #pragma once
 
 #include <cstdint>
 
+#include "sensor/parameters.h"
+#include "view/views.h"
+
 namespace lot5 {
 
-class TForm1;
-
-class TSensorStatus {
- public:
-  explicit TSensorStatus(TForm1& form) : F(form) {}
-
-  // Reads the 22-byte parameters frame in the receive buffer.
-  void DecodeParameters(const uint8_t* frame);
-  // Reads the 9-byte reading frame in the receive buffer.
-  void ShowReading(const uint8_t* frame);
-  void UpdateLevelGauge();
-
+// What the other owners read of the sensor.
+struct TSensorValues {
   int32_t Id1 = 0, Id2 = 0, Id3 = 0;
   int32_t FMin = 0, FMax = 0;
-  int32_t PollMode = 0;
-  int32_t ModeFlags = 0;
   int32_t Temperature = 0;
   int32_t FEmpty = 0, FFull = 0;
   int32_t CodeRange = 0;
   int32_t Version = 0;
-  int32_t OutputForm = -1;
+  int32_t OutputForm = -1;  // -1 until the first parameters
   int32_t LevelCode = 0;
   int32_t Frequency = 0;
+  // The frequency the level gauge shows (held at 35000 on the frequency scale); points and
+  // calibration presses take this one.
   int32_t GaugeFrequency = 0;
-  uint8_t Id3Low = 0;
-  bool WriteVerifyPending = false;
+};
+
+class TSensorStatus {
+ public:
+  TSensorStatus(TStatusPanel& panel, TCalibrationTab& calibration, TTankTab& tank)
+      : panel_(panel), calibration_(calibration), tank_(tank) {}
+
+  void Start();
+  // Command 2's identity, as the sensor sent it.
+  void ShowIdentity(const TSensorIdentity& id);
+  void ShowParameters(const TSensorParameters& p);
+  void ShowReading(const TSensorReading& r);
+  void UpdateLevelGauge();
+
+  const TSensorValues& Values() const { return values_; }
 
  private:
-  TForm1& F;
+  TStatusPanel& panel_;
+  TCalibrationTab& calibration_;
+  TTankTab& tank_;
+  TSensorValues values_;
 };
 
 }  // namespace lot5

@@ -5,127 +5,119 @@
 #include <system_error>
 #include <vector>
 
-#include "app/form.h"
-#include "tank/tank.h"
+#include "tank/editing.h"
 
 namespace fs = std::filesystem;
 
 namespace lot5 {
 
-void TTank::BitBtn7Click() {
+void TTankEditing::BitBtn7Click() {
   // Rows deleted while they travel would cut the sensor's table short unnoticed.
-  if (TableWriteUnderWay()) return;
-  const int k = SelectedRow - 1;
-  if (k < 0 || k >= Table.PointCount) return;
-  if (!F.P.Dialogs.AskYesNo(kCaptionAttention, kMsgDeleteRowsFrom + std::to_string(k + 1) + "?")) {
+  if (procedure_.TableWriteUnderWay()) return;
+  const int k = procedure_.SelectedRow() - 1;
+  if (k < 0 || k >= model_.Table.PointCount) return;
+  if (!dialogs_.AskYesNo(kCaptionAttention, kMsgDeleteRowsFrom + std::to_string(k + 1) + "?")) {
     return;
   }
-  const int before = Table.PointCount;
-  Table.PointCount = k;
+  const int before = model_.Table.PointCount;
+  model_.Table.PointCount = k;
   // The file must keep matching the table: rows the file still holds would come back after
   // the next point is appended.
-  if (!RewriteTankFile()) {
-    Table.PointCount = before;
+  if (!file_.RewriteTankFile()) {
+    model_.Table.PointCount = before;
     return;
   }
   {
-    TControl::TUpdate once(F.StringGrid1);
-    for (int row = k + 1; row <= before; ++row) {
-      for (int col = 0; col < 4; ++col) F.StringGrid1.SetCell(col, row, " ");
-    }
-    ScrollTankGrid();
+    TControl::TUpdate once(tab_.StringGrid1);
+    grid_.BlankRows(k + 1, before);
+    grid_.ScrollTankGrid();
   }
-  PrepareNextPoint();
-  TableChanged();
+  grid_.PrepareNextPoint();
+  model_.TableChanged();
 }
 
-void TTank::BitBtn8Click() {
-  const int k = SelectedRow - 1;
-  if (k < 0 || k >= Table.PointCount) return;
-  F.RxSpinEdit5.SetVisible(true);
-  F.VrMediaButton3.SetVisible(true);
-  EditedRow = k;
-  TSpinEdit& editor = F.RxSpinEdit5;
+void TTankEditing::BitBtn8Click() {
+  const int k = procedure_.SelectedRow() - 1;
+  if (k < 0 || k >= model_.Table.PointCount) return;
+  tab_.RxSpinEdit5.SetVisible(true);
+  tab_.VrMediaButton3.SetVisible(true);
+  editedRow_ = k;
+  TSpinEdit& editor = tab_.RxSpinEdit5;
   if (k == 0) {
     editor.SetMinValue(0);
     editor.SetValue(0);
   } else {
-    editor.SetMinValue(Table.Volume[k - 1] + 1);
-    editor.SetValue(Table.Volume[k]);
+    editor.SetMinValue(model_.Table.Volume[k - 1] + 1);
+    editor.SetValue(model_.Table.Volume[k]);
   }
 }
 
-void TTank::VrMediaButton3Click() {
+void TTankEditing::VrMediaButton3Click() {
   // Volumes changed while the rows travel would reach the sensor with slopes of the old ones.
-  if (TableWriteUnderWay()) return;
-  const int k = EditedRow;
+  if (procedure_.TableWriteUnderWay()) return;
+  const int k = editedRow_;
   // Held to the editor's range even when the box was not left: a volume typed beyond it would
   // wrap or overflow the table's 32-bit volumes.
-  const int32_t delta = static_cast<int32_t>(F.RxSpinEdit5.LimitedValue() - Table.Volume[k]);
+  const int32_t delta = static_cast<int32_t>(tab_.RxSpinEdit5.LimitedValue() - model_.Table.Volume[k]);
   std::vector<int32_t> old;
-  for (int i = k; i < Table.PointCount; ++i) {
-    old.push_back(Table.Volume[i]);
-    Table.Volume[i] += delta;
+  for (int i = k; i < model_.Table.PointCount; ++i) {
+    old.push_back(model_.Table.Volume[i]);
+    model_.Table.Volume[i] += delta;
   }
-  if (!RewriteTankFile()) {
+  if (!file_.RewriteTankFile()) {
     // Nothing changes unless the file holds it; the editor stays for another try.
-    for (int i = k; i < Table.PointCount; ++i) Table.Volume[i] = old[i - k];
+    for (int i = k; i < model_.Table.PointCount; ++i) model_.Table.Volume[i] = old[i - k];
     return;
   }
   {
-    TControl::TUpdate once(F.StringGrid1);
-    for (int i = k; i < Table.PointCount; ++i) ShowTankRow(i);
+    TControl::TUpdate once(tab_.StringGrid1);
+    for (int i = k; i < model_.Table.PointCount; ++i) grid_.ShowTankRow(i);
   }
-  F.RxSpinEdit5.SetVisible(false);
-  F.VrMediaButton3.SetVisible(false);
-  if (Table.PointCount > 0) {
-    const int64_t last = Table.Volume[Table.PointCount - 1];
-    TSpinEdit& volume = F.RxSpinEdit3;
-    volume.SetMinValue(last + 1);
-    volume.SetValue(last + Discreteness());
-  }
-  TableChanged();
+  tab_.RxSpinEdit5.SetVisible(false);
+  tab_.VrMediaButton3.SetVisible(false);
+  if (model_.Table.PointCount > 0) grid_.ProposeNextVolume();
+  model_.TableChanged();
 }
 
-void TTank::HeaderFieldExit(const TEdit& edit, std::string& saved) {
-  if (!TankCalibrationActive) return;
+void TTankEditing::HeaderFieldExit(const TEdit& edit, std::string& saved) {
+  if (!procedure_.TankCalibrationActive()) return;
   if (edit.Text() == saved) return;
   // Copied only once the file holds it, so leaving the field again tries again.
-  if (RewriteTankFile()) saved = edit.Text();
+  if (file_.RewriteTankFile()) saved = edit.Text();
 }
 
-void TTank::Edit2Exit() {
-  HeaderFieldExit(F.Edit2, SavedHeader.Company);
+void TTankEditing::Edit2Exit() {
+  HeaderFieldExit(tab_.Edit2, procedure_.SavedHeader.Company);
 }
 
-void TTank::Edit1Exit() {
-  HeaderFieldExit(F.Edit1, SavedHeader.Vehicle);
+void TTankEditing::Edit1Exit() {
+  HeaderFieldExit(tab_.Edit1, procedure_.SavedHeader.Vehicle);
 }
 
-void TTank::Edit4Exit() {
-  HeaderFieldExit(F.Edit4, SavedHeader.CalibratedBy);
+void TTankEditing::Edit4Exit() {
+  HeaderFieldExit(tab_.Edit4, procedure_.SavedHeader.CalibratedBy);
 }
 
-void TTank::Edit5Exit() {
-  HeaderFieldExit(F.Edit5, SavedHeader.Witness);
+void TTankEditing::Edit5Exit() {
+  HeaderFieldExit(tab_.Edit5, procedure_.SavedHeader.Witness);
 }
 
-void TTank::Edit3Exit() {
-  if (!TankCalibrationActive) return;
-  const std::string number = F.Edit3.Text();
-  if (number == SavedHeader.RegistrationNumber) return;
+void TTankEditing::Edit3Exit() {
+  if (!procedure_.TankCalibrationActive()) return;
+  const std::string number = tab_.Edit3.Text();
+  if (number == procedure_.SavedHeader.RegistrationNumber) return;
   // The table goes to the file of the new number; the old one stays. Another vehicle's table
   // under the new number is overwritten only when the fitter says so.
-  const auto name = TankFileName();
+  const auto name = file_.TankFileName();
   std::error_code ec;
   const bool taken = name && fs::exists(fs::path(*name), ec);
-  if ((taken && !F.P.Dialogs.AskYesNo(kCaptionAttentionMark, kMsgOverwriteTable)) ||
-      !RewriteTankFile()) {
+  if ((taken && !dialogs_.AskYesNo(kCaptionAttentionMark, kMsgOverwriteTable)) ||
+      !file_.RewriteTankFile()) {
     // Later points keep going to the file that holds the table.
-    F.Edit3.SetText(SavedHeader.RegistrationNumber);
+    tab_.Edit3.SetText(procedure_.SavedHeader.RegistrationNumber);
     return;
   }
-  SavedHeader.RegistrationNumber = number;
+  procedure_.SavedHeader.RegistrationNumber = number;
 }
 
 }  // namespace lot5

@@ -1,11 +1,9 @@
-// The tank calibration procedure: start, points, continue from a file, finish and the write of
-// the table into the sensor.
+#include "tank/procedure.h"
+
 #include <filesystem>
 #include <string>
 #include <system_error>
 
-#include "app/form.h"
-#include "tank/tank.h"
 #include "text/work_file_name.h"
 
 namespace fs = std::filesystem;
@@ -13,20 +11,6 @@ namespace fs = std::filesystem;
 namespace lot5 {
 
 namespace {
-
-// Everything that travels in command 26 is an unsigned 16-bit field.
-constexpr int64_t kWireMax = 65535;
-// A larger volume step overflows the 32-bit shifted product of the Windows tool.
-constexpr int64_t kVolumeStepLimit = 16384;
-
-bool FitsWire(int64_t v) {
-  return v >= 0 && v <= kWireMax;
-}
-
-void ShowStatusLine(TForm1& f, const char* text, TColor background) {
-  f.StaticText2.SetColor(background);
-  f.StaticText2.SetCaption(text);
-}
 
 bool FileExists(const std::string& path) {
   std::error_code ec;
@@ -40,201 +24,198 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-TSlopeCheck TTank::ComputeSlopes() {
-  TTankTable& t = Table;
-  if (t.PointCount > 0) {
-    if (!FitsWire(t.Volume[0]) || !FitsWire(t.Frequency[0])) return {TSlopes::DoesNotFit, 0};
-    t.Slope[0] = 0;
-  }
-  for (int i = 1; i < t.PointCount; ++i) {
-    const int64_t d = int64_t{t.Frequency[i - 1]} - t.Frequency[i];
-    if (d <= 0) return {TSlopes::FrequencyNotFalling, i};
-    const int64_t step = int64_t{t.Volume[i]} - t.Volume[i - 1];
-    if (step >= kVolumeStepLimit || !FitsWire(t.Volume[i]) || !FitsWire(t.Frequency[i])) {
-      return {TSlopes::DoesNotFit, i};
-    }
-    // 65536 x step / d, rounded half up: twice that, truncated, then halved.
-    const int64_t q = step * 131072 / d;
-    const int64_t slope = (q + (q & 1)) >> 1;
-    if (!FitsWire(slope)) return {TSlopes::DoesNotFit, i};
-    t.Slope[i] = static_cast<int32_t>(slope);
-  }
-  return {TSlopes::Valid, -1};
+void TTankProcedure::Start() {
+  d_.Grid.Start();
 }
 
-bool TTank::TableWriteUnderWay() const {
-  const TLink& link = F.Link;
-  if (!WritingTable || link.LinkState == TLinkState::lsIdle) return false;
-  // Waiting for the scheduler, or a 26/27 of the write is the request in hand. A link that fell
-  // back to reading the parameters has abandoned the write.
-  const uint8_t command = link.Request.Command();
-  return link.PendingTableWriteBegin || command == cmd::WriteTablePoint ||
-         command == cmd::TableWrite;
+void TTankProcedure::StringGrid1Click() {
+  selectedRow_ = d_.Tab.StringGrid1.Row();
 }
 
-void TTank::BitBtn9Click() {
-  if (TankCalibrationActive) {
+void TTankProcedure::TableWritten() {
+  TTankTab& tab = d_.Tab;
+  tab.BitBtn9.SetCaption("Начать тарировку");
+  active_ = false;
+  writingTable_ = false;
+  tab.EnableCalibrationButtons(false);
+  tab.RxSpinEdit3.SetVisible(false);
+  tab.StaticText5.SetVisible(true);
+  tab.StaticText4.SetCaption(" ");
+  tab.StaticText5.SetCaption(" ");
+  d_.SensorTabs.Enable();
+  tab.BitBtn9.SetEnabled(true);
+  d_.Line.Clear();
+}
+
+bool TTankProcedure::TableWriteUnderWay() const {
+  return writingTable_ && d_.Link.TableWriteUnderWay();
+}
+
+void TTankProcedure::BitBtn9Click() {
+  if (active_) {
     FinishCalibration();
   } else {
     StartCalibration();
   }
 }
 
-void TTank::StartCalibration() {
-  const auto name = TankFileName();
+void TTankProcedure::StartCalibration() {
+  const auto name = d_.File.TankFileName();
   if (!name) {
     // A number that cannot name a file is refused like a number whose table is kept.
-    F.ShowStatusError(kMsgBadRegistrationNumber);
-    F.BitBtn10.SetEnabled(false);
+    d_.Line.ShowError(kMsgBadRegistrationNumber);
+    d_.Tab.BitBtn10.SetEnabled(false);
     return;
   }
-  if (FileExists(*name) && !F.P.Dialogs.AskYesNo(kCaptionAttentionMark, kMsgOverwriteTable)) {
-    F.ShowStatusError(kMsgBadRegistrationNumber);
-    F.BitBtn10.SetEnabled(false);
+  if (FileExists(*name) && !d_.Dialogs.AskYesNo(kCaptionAttentionMark, kMsgOverwriteTable)) {
+    d_.Line.ShowError(kMsgBadRegistrationNumber);
+    d_.Tab.BitBtn10.SetEnabled(false);
     return;
   }
   // The header replaces the old file in one step, so a file that cannot be written leaves the
   // old table whole; then nothing starts, since the rows would have no header to follow.
-  if (!WriteTankHeader()) return;
-  F.ComboBox1.SetItemIndex(0);
-  F.Link.PendingSetOutputForm = true;
-  F.BitBtn6.SetEnabled(false);
+  if (!d_.File.WriteTankHeader()) return;
+  d_.Mode.ComboBox1.SetItemIndex(0);
+  d_.Link.Ask(cmd::SetOutputForm);
+  d_.Tab.BitBtn6.SetEnabled(false);
   RememberHeader();
-  ClearTankGrid();
-  Table.PointCount = 0;
-  TableChanged();
+  d_.Grid.ClearTankGrid();
+  d_.Model.Table.PointCount = 0;
+  d_.Model.TableChanged();
   EnterTakingPoints();
 }
 
-void TTank::RememberHeader() {
-  SavedHeader.Company = F.Edit2.Text();
-  SavedHeader.Vehicle = F.Edit1.Text();
-  SavedHeader.RegistrationNumber = F.Edit3.Text();
-  SavedHeader.CalibratedBy = F.Edit4.Text();
-  SavedHeader.Witness = F.Edit5.Text();
+void TTankProcedure::RememberHeader() {
+  const TTankTab& tab = d_.Tab;
+  SavedHeader = {tab.Edit2.Text(), tab.Edit1.Text(), tab.Edit3.Text(), tab.Edit4.Text(),
+                 tab.Edit5.Text()};
 }
 
-void TTank::EnterTakingPoints() {
-  TankCalibrationActive = true;
-  WritingTable = false;
-  F.TabSheet3.SetEnabled(false);
-  F.TabSheet2.SetEnabled(false);
-  F.ClearStatusLine();
-  for (TControl* b : {&F.BitBtn10, &F.BitBtn7, &F.BitBtn8, &F.BitBtn11}) b->SetEnabled(true);
-  F.BitBtn6.SetEnabled(false);
-  PrepareNextPoint();
-  F.BitBtn9.SetCaption("Закончить тарировку");
+void TTankProcedure::EnterTakingPoints() {
+  active_ = true;
+  writingTable_ = false;
+  // The mode and the sensor calibration stay as they are while points are taken.
+  d_.SensorTabs.DisableModeAndCalibration();
+  d_.Line.Clear();
+  d_.Tab.EnableCalibrationButtons(true);
+  d_.Tab.BitBtn6.SetEnabled(false);
+  d_.Grid.PrepareNextPoint();
+  d_.Tab.BitBtn9.SetCaption("Закончить тарировку");
 }
 
-void TTank::BitBtn10Click() {
+void TTankProcedure::BitBtn10Click() {
   // Cancelling a sensor replacement enables the button while rows travel; a row taken now
   // would reach the sensor with a slope that was never computed.
   if (TableWriteUnderWay()) return;
   // The reading at the moment of the click.
-  const int32_t frequency = F.Sensor.GaugeFrequency;
-  const int32_t levelCode = F.Sensor.LevelCode;
-  if (frequency < F.Sensor.FMin || frequency > F.Sensor.FMax) {
-    F.LockPageControl();
-    F.ShowStatusError(frequency < F.Sensor.FMin ? kMsgFrequencyBelowMin : kMsgFrequencyAboveMax);
+  const TSensorValues& s = d_.Sensor;
+  const int32_t frequency = s.GaugeFrequency;
+  const int32_t levelCode = s.LevelCode;
+  if (frequency < s.FMin || frequency > s.FMax) {
+    d_.Line.Lock();
+    d_.Line.ShowError(frequency < s.FMin ? kMsgFrequencyBelowMin : kMsgFrequencyAboveMax);
     return;
   }
-  const int r = Table.PointCount;
+  TTankTable& t = d_.Model.Table;
+  const int r = t.PointCount;
   if (r >= kMaxTankPoints) {
-    F.ShowStatusError(kMsgTableTooLarge);
+    d_.Line.ShowError(kMsgTableTooLarge);
     return;
   }
-  if (r > 0 && Table.Frequency[r - 1] - frequency < 1) {
-    F.ShowStatusError(kMsgSmallFrequencyChange);
+  if (r > 0 && t.Frequency[r - 1] - frequency < 1) {
+    d_.Line.ShowError(kMsgSmallFrequencyChange);
     return;
   }
   // Held to the editor's range even when the box was not left (the button takes no focus).
-  const auto volume = static_cast<int32_t>(r == 0 ? 0 : F.RxSpinEdit3.LimitedValue());
+  const auto volume = static_cast<int32_t>(r == 0 ? 0 : d_.Tab.RxSpinEdit3.LimitedValue());
   // The point counts as taken only once its line is on disk; the writer told the operator
   // why it is not.
-  if (!AppendTankRow(volume, levelCode, frequency)) return;
-  Table.LevelCode[r] = levelCode;
-  Table.Frequency[r] = frequency;
-  Table.Volume[r] = volume;
-  Table.PointCount = r + 1;
-  F.ClearStatusLine();
-  PrepareNextPoint();
-  ShowTankRow(r);
-  ScrollTankGridToNewPoint();
-  TableChanged();
+  if (!d_.File.AppendTankRow(volume, levelCode, frequency)) return;
+  t.LevelCode[r] = levelCode;
+  t.Frequency[r] = frequency;
+  t.Volume[r] = volume;
+  t.PointCount = r + 1;
+  d_.Line.Clear();
+  d_.Grid.PrepareNextPoint();
+  d_.Grid.ShowTankRow(r);
+  d_.Grid.ScrollTankGridToNewPoint();
+  d_.Model.TableChanged();
 }
 
-void TTank::BitBtn6Click() {
+void TTankProcedure::BitBtn6Click() {
   // Replacing the table while its rows travel would send the sensor half of each.
   if (TableWriteUnderWay()) return;
-  const auto path = F.P.Dialogs.ChooseFile(F.OpenDialog1Filter, F.App.TablesFolder);
+  const auto path = d_.Dialogs.ChooseFile(d_.TableFileFilter, d_.Folders.TablesFolder);
   if (!path) return;
   if (!FileExists(*path)) {
-    F.ShowStatusError(kMsgBadFileName);
+    d_.Line.ShowError(kMsgBadFileName);
     return;
   }
+  TTankTab& tab = d_.Tab;
+  TTankTable& table = d_.Model.Table;
   // Put back when the loaded table cannot go on in the file its number names: otherwise a
   // calibration in progress would go on with the loaded table and write into the file the
   // fitter refused to overwrite.
-  const TTankTable table = Table;
-  const std::string header[] = {F.Edit2.Text(), F.Edit1.Text(), F.Edit3.Text(), F.Edit4.Text(),
-                                F.Edit5.Text()};
-  const int64_t discreteness = F.RxSpinEdit8.Value();
-  const int topRow = F.StringGrid1.TopRow();
-  const std::string pointNumber = F.StaticText4.Caption();
-  const std::string firstVolume = F.StaticText5.Caption();
-  const bool firstVolumeShown = F.StaticText5.Visible();
-  const bool volumeEditorShown = F.RxSpinEdit3.Visible();
+  const TTankTable before = table;
+  const std::string header[] = {tab.Edit2.Text(), tab.Edit1.Text(), tab.Edit3.Text(),
+                                tab.Edit4.Text(), tab.Edit5.Text()};
+  const int64_t discreteness = tab.RxSpinEdit8.Value();
+  const int topRow = tab.StringGrid1.TopRow();
+  const std::string pointNumber = tab.StaticText4.Caption();
+  const std::string firstVolume = tab.StaticText5.Caption();
+  const bool firstVolumeShown = tab.StaticText5.Visible();
+  const bool volumeEditorShown = tab.RxSpinEdit3.Visible();
   const auto restore = [&] {
-    Table = table;
-    TEdit* edits[] = {&F.Edit2, &F.Edit1, &F.Edit3, &F.Edit4, &F.Edit5};
+    table = before;
+    TEdit* edits[] = {&tab.Edit2, &tab.Edit1, &tab.Edit3, &tab.Edit4, &tab.Edit5};
     for (int i = 0; i < 5; ++i) edits[i]->SetText(header[i]);
-    F.RxSpinEdit8.SetValue(discreteness);
+    tab.RxSpinEdit8.SetValue(discreteness);
     {
-      TControl::TUpdate once(F.StringGrid1);
-      ClearTankGrid();
-      for (int i = 0; i < Table.PointCount; ++i) ShowTankRow(i);
-      F.StringGrid1.SetTopRow(topRow);
+      TControl::TUpdate once(tab.StringGrid1);
+      d_.Grid.ClearTankGrid();
+      for (int i = 0; i < table.PointCount; ++i) d_.Grid.ShowTankRow(i);
+      tab.StringGrid1.SetTopRow(topRow);
     }
-    if (TankCalibrationActive) {
-      PrepareNextPoint();
+    if (active_) {
+      d_.Grid.PrepareNextPoint();
     } else {
-      F.StaticText4.SetCaption(pointNumber);
-      F.StaticText5.SetCaption(firstVolume);
-      F.StaticText5.SetVisible(firstVolumeShown);
-      F.RxSpinEdit3.SetVisible(volumeEditorShown);
+      tab.StaticText4.SetCaption(pointNumber);
+      tab.StaticText5.SetCaption(firstVolume);
+      tab.StaticText5.SetVisible(firstVolumeShown);
+      tab.RxSpinEdit3.SetVisible(volumeEditorShown);
     }
-    TableChanged();
+    d_.Model.TableChanged();
   };
   TTankLoad loaded;
   {
     // One render of the grid for the whole table.
-    TControl::TUpdate once(F.StringGrid1);
-    loaded = LoadTankFile(*path);
+    TControl::TUpdate once(tab.StringGrid1);
+    loaded = d_.File.LoadTankFile(*path);
     if (loaded == TTankLoad::Loaded) {
-      for (int i = 0; i < Table.PointCount; ++i) ShowTankRow(i);
-      ScrollTankGrid();
+      for (int i = 0; i < table.PointCount; ++i) d_.Grid.ShowTankRow(i);
+      d_.Grid.ScrollTankGrid();
     }
   }
   if (loaded != TTankLoad::Loaded) {
     // The header fields a broken file filled before it failed would send the next points of a
     // calibration in progress to another number's file, without its header.
-    if (TankCalibrationActive) restore();
-    F.ShowStatusError(loaded == TTankLoad::BadFile ? kMsgBadTankFile : kMsgTableTooLarge);
+    if (active_) restore();
+    d_.Line.ShowError(loaded == TTankLoad::BadFile ? kMsgBadTankFile : kMsgTableTooLarge);
     return;
   }
-  PrepareNextPoint();
+  d_.Grid.PrepareNextPoint();
   // Later points are appended to the file the registration number names. When that is not
   // the file just read, it gets the whole table first, or the points would land in a file
   // without a header or after another table's rows.
-  const auto name = TankFileName();
+  const auto name = d_.File.TankFileName();
   if (!name || !SameFile(*path, *name)) {
     if (name && FileExists(*name) &&
-        !F.P.Dialogs.AskYesNo(kCaptionAttentionMark, kMsgOverwriteTable)) {
+        !d_.Dialogs.AskYesNo(kCaptionAttentionMark, kMsgOverwriteTable)) {
       restore();
-      F.ShowStatusError(kMsgBadRegistrationNumber);
+      d_.Line.ShowError(kMsgBadRegistrationNumber);
       return;
     }
-    if (!RewriteTankFile()) {
+    if (!d_.File.RewriteTankFile()) {
       restore();
       return;
     }
@@ -243,34 +224,37 @@ void TTank::BitBtn6Click() {
   EnterTakingPoints();
 }
 
-void TTank::FinishCalibration() {
+void TTankProcedure::FinishCalibration() {
   // The lime line already says what happens; a second write would interleave with this one.
   if (TableWriteUnderWay()) return;
-  if (Table.PointCount == 0) {
-    F.ShowStatusError(kMsgNoPoints);
+  TTankTable& table = d_.Model.Table;
+  if (table.PointCount == 0) {
+    d_.Line.ShowError(kMsgNoPoints);
     return;
   }
-  if (!F.P.Dialogs.AskYesNo(kCaptionAttention, kMsgCalibrationFinished)) return;
-  F.BitBtn6.SetEnabled(true);
-  const TSlopeCheck check = ComputeSlopes();
+  if (!d_.Dialogs.AskYesNo(kCaptionAttention, kMsgCalibrationFinished)) return;
+  d_.Tab.BitBtn6.SetEnabled(true);
+  const TSlopeCheck check = ComputeSlopes(table);
   if (check.Result != TSlopes::Valid) {
-    ShowStatusLine(F, kMsgInvalidTable, clBtnFace);
+    d_.Line.Show(kMsgInvalidTable, clBtnFace);
     if (check.Result == TSlopes::DoesNotFit) {
       // Show the fitter the row whose values the sensor could not take.
       const int gridRow = check.Row + 1;
-      F.StringGrid1.SetRow(gridRow);
-      F.StringGrid1.SetTopRow(gridRow > 2 ? gridRow - 2 : 1);
-      SelectedRow = gridRow;
+      d_.Tab.StringGrid1.SetRow(gridRow);
+      d_.Tab.StringGrid1.SetTopRow(gridRow > 2 ? gridRow - 2 : 1);
+      selectedRow_ = gridRow;
     }
     return;
   }
-  ShowStatusLine(F, kMsgWritingTable, clLime);
-  for (TControl* b : {&F.BitBtn10, &F.BitBtn7, &F.BitBtn8, &F.BitBtn11}) b->SetEnabled(false);
-  F.Protocol.WriteProtocolReport();
-  F.Link.TablePointIndex = 0;
-  F.Link.TableWriteStarting = true;
-  F.Link.PendingTableWriteBegin = true;
-  WritingTable = true;
+  d_.Line.Show(kMsgWritingTable, clLime);
+  d_.Tab.EnableCalibrationButtons(false);
+  d_.WriteProtocol();
+  std::vector<TTableRowFrame> rows;
+  for (int i = 0; i < table.PointCount; ++i) {
+    rows.push_back({table.Frequency[i], table.Volume[i], table.Slope[i]});
+  }
+  d_.Link.WriteTable(rows);
+  writingTable_ = true;
 }
 
 }  // namespace lot5

@@ -13,6 +13,11 @@ namespace lot5 {
 inline constexpr const char* kMsgBadRegistrationNumber = "Ошибка! Неправильно введен гос.номер";
 
 // The file name prefixes and extensions of the three work folders.
+// The box for a work file that cannot be written, worded as the one for the settings file.
+inline std::string MsgCannotOpenFile(const std::string& fileName) {
+  return "Файл " + fileName + " не удается открыть";
+}
+
 inline constexpr const char* kTankFilePrefix = "T_";
 inline constexpr const char* kTankFileExtension = ".tar";
 inline constexpr const char* kCalibrationFilePrefix = "K_";

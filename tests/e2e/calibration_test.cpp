@@ -36,7 +36,7 @@ TEST(CalibrationThroughTheWindow, SensorEndsHoldingThePairAndTheRecordIsOnDisk) 
   ASSERT_TRUE(QTest::qWaitForWindowActive(&program.Window));
   TForm1& f = program.Form;
   auto streaming = [&](const char* frequency) {
-    return f.Link.LinkState == TLinkState::lsPolling && program.Shown("StaticText21") == frequency;
+    return f.Link.State() == TLinkState::lsPolling && program.Shown("StaticText21") == frequency;
   };
   ASSERT_TRUE(WaitFor([&] { return streaming("28000"); }, 5000)) << sim.Output();
   EXPECT_EQ(program.Shown("StaticText28"), "30000");
@@ -44,10 +44,10 @@ TEST(CalibrationThroughTheWindow, SensorEndsHoldingThePairAndTheRecordIsOnDisk) 
   auto* tabs = qobject_cast<QTabWidget*>(program.Window.WidgetFor("PageControl1"));
   ASSERT_NE(tabs, nullptr);
   QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
-  ASSERT_EQ(f.PageControl1.ActivePage(), &f.TabSheet3);
+  ASSERT_EQ(f.PageControl1.ActivePage(), &f.CalibrationTab.TabSheet3);
 
   program.ClickWidget("BitBtn4");  // "Начать калибровку"
-  ASSERT_TRUE(WaitFor([&] { return !f.Link.PendingReadParameters && streaming("28000"); }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return !f.Link.Asked(cmd::ReadParameters) && streaming("28000"); }, 3000));
   program.ClickWidget("BitBtn2");  // "Пустой"
   EXPECT_EQ(program.Shown("StaticText8"), "28000");
 

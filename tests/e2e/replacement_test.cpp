@@ -56,7 +56,7 @@ TEST(SensorReplacementThroughTheWindow, TheRecalculatedTableIsShownStoredAndRead
   LiveProgram p(folder.Path());
   p.Start();
   TForm1& f = p.Form;
-  ASSERT_TRUE(WaitFor([&] { return f.Link.LinkState == TLinkState::lsPolling; }, 5000))
+  ASSERT_TRUE(WaitFor([&] { return f.Link.State() == TLinkState::lsPolling; }, 5000))
       << sim.Output();
   p.ChoosePage("TabSheet4");
 

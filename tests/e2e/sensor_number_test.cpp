@@ -30,7 +30,7 @@ TEST(SensorNumberThroughTheWindow, TheSearchFindsTheSensorAndANewNumberSticks) {
   p.ClickWidget("VrShadowButton1");  // "Поиск № ДУ по RS485": 0, 1, ... one per 300 ms
   ASSERT_TRUE(WaitFor(
       [&] {
-        return p.Form.Link.LinkState == TLinkState::lsPolling &&
+        return p.Form.Link.State() == TLinkState::lsPolling &&
                p.Shown("StaticText16") == " № ДУ по RS485 = 7";
       },
       10000))
@@ -48,7 +48,7 @@ TEST(SensorNumberThroughTheWindow, TheSearchFindsTheSensorAndANewNumberSticks) {
   p.ClickWidget("VrMediaButton2");
   ASSERT_TRUE(WaitFor(
       [&] {
-        return p.Form.Link.LinkState == TLinkState::lsPolling &&
+        return p.Form.Link.State() == TLinkState::lsPolling &&
                p.Shown("StaticText16") == " № ДУ по RS485 = 20";
       },
       5000))

@@ -25,7 +25,7 @@ class SerialPath : public testing::Test {
   }
 
   bool Streaming(const std::string& frequency) {
-    return program_->Form.Link.LinkState == TLinkState::lsPolling &&
+    return program_->Form.Link.State() == TLinkState::lsPolling &&
            program_->Shown("StaticText21") == frequency;
   }
 
@@ -49,7 +49,7 @@ TEST_F(SerialPath, StartUpReachesTheStreamAndShowsTheSimulatorsReadings) {
   // A setting goes out between readings, through the scheduler, and comes back on the panel.
   EXPECT_EQ(program_->Shown("StaticText26"), "12");
   program_->NextItem("ComboBox5");
-  ASSERT_EQ(program_->Form.ComboBox5.ItemIndex(), 1);
+  ASSERT_EQ(program_->Form.ModeTab.ComboBox5.ItemIndex(), 1);
   program_->ClickWidget("VrMediaButton9");
   EXPECT_TRUE(WaitFor([&] { return program_->Shown("StaticText26") == "25"; }, 3000))
       << sim_->Output();
@@ -64,7 +64,7 @@ TEST_F(SerialPath, SilenceIsReportedAndRefreshRecovers) {
   // 3000 ms watchdog, then the parameters request and 5 repeats 300 ms apart.
   ASSERT_TRUE(WaitFor([&] { return program_->Shown("StaticText2") == kMsgNoLink; }, 12000));
   EXPECT_GE(t.elapsed(), 3000 + 5 * 300);
-  EXPECT_EQ(program_->Form.Link.LinkState, TLinkState::lsIdle);
+  EXPECT_EQ(program_->Form.Link.State(), TLinkState::lsIdle);
 
   sim_->Command("silent off");
   sim_->Command("pour 125");
@@ -78,7 +78,7 @@ TEST_F(SerialPath, ReopeningThePortFindsTheSimulatorStillServing) {
   // "Set port" with the same number closes the port and opens it again.
   program_->ClickWidget("VrMediaButton1");
   ASSERT_TRUE(
-      WaitFor([&] { return program_->Form.Link.LinkState != TLinkState::lsPolling; }, 2000));
+      WaitFor([&] { return program_->Form.Link.State() != TLinkState::lsPolling; }, 2000));
   sim_->Command("pour 125");
   EXPECT_TRUE(WaitFor([&] { return Streaming("18000"); }, 5000)) << sim_->Output();
   EXPECT_TRUE(sim_->Running());
@@ -89,7 +89,7 @@ TEST_F(SerialPath, VanishedTerminalIsReportedWithoutCrashOrHang) {
   ASSERT_TRUE(WaitFor([&] { return Streaming("23000"); }, 5000)) << sim_->Output();
   sim_->Kill();
   ASSERT_TRUE(WaitFor([&] { return program_->Shown("StaticText2") == kMsgNoLink; }, 12000));
-  EXPECT_EQ(program_->Form.Link.LinkState, TLinkState::lsIdle);
+  EXPECT_EQ(program_->Form.Link.State(), TLinkState::lsIdle);
   EXPECT_FALSE(program_->Form.Terminated());
   // The failing port was reported once and closed.
   EXPECT_EQ(program_->Dialogs.Errors.size(), 1u);
@@ -123,11 +123,11 @@ TEST(DemoSetUp, SimulatorFollowsTheProgramsSettingsFile) {
 
     LiveProgram program(folder.Path());
     program.Start();
-    ASSERT_TRUE(WaitFor([&] { return program.Form.Link.LinkState == TLinkState::lsPolling; }, 5000))
+    ASSERT_TRUE(WaitFor([&] { return program.Form.Link.State() == TLinkState::lsPolling; }, 5000))
         << sim.Output();
     EXPECT_EQ(program.Shown("StaticText3"), " COM4");
     EXPECT_EQ(program.Shown("StaticText16"), " № ДУ по RS485 = 12");
-    EXPECT_EQ(program.Form.Link.AccessCode, used);
+    EXPECT_EQ(program.Form.Link.AccessCode(), used);
     sim.Command("state");
     const std::regex shown("access code " + std::to_string(used) + "\\b");
     EXPECT_TRUE(WaitFor([&] { return std::regex_search(sim.Output(), shown); }, 3000))

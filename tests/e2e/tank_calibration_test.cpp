@@ -43,7 +43,7 @@ class TankCalibration : public testing::Test {
     p_->ChoosePage("TabSheet4");
   }
   bool Streaming(int frequency) {
-    return p_->Form.Link.LinkState == TLinkState::lsPolling &&
+    return p_->Form.Link.State() == TLinkState::lsPolling &&
            p_->Shown("StaticText1") == std::to_string(frequency);
   }
   // Pours up to `litres` and waits until the tank tab shows the new frequency.

@@ -101,7 +101,7 @@ class OneRequestAtATime {
       frame_.clear();
     }
     if ((event == Event::TimeOut && sentNothing) ||
-        h_.Form().Link.LinkState == TLinkState::lsIdle) {
+        h_.Form().Link.State() == TLinkState::lsIdle) {
       answered_ = true;  // given up: nothing is outstanding
     }
   }
@@ -157,7 +157,7 @@ void Trace(Harness& h, const std::string& event, const uint8_t* data, size_t cou
       line += b;
     }
   }
-  line += " (state " + std::to_string(static_cast<int>(h.Form().Link.LinkState)) + ")";
+  line += " (state " + std::to_string(static_cast<int>(h.Form().Link.State())) + ")";
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
@@ -174,7 +174,7 @@ void Feed(Harness& h, const uint8_t* data, size_t size) {
     Trace(h, "Timer" + std::to_string(static_cast<int>(id) + 1), nullptr, 0, before);
     if (h.Port.Sent.size() > before + 1) lot5::fuzz::Fail("more than one request in a timer event");
     if (checkOneRequest) {
-      const bool timeOut = id == TimerId::Timer2 || id == TimerId::Timer4;
+      const bool timeOut = id == TimerId::ResponseTimeout || id == TimerId::StreamWatchdog;
       watch.After(timeOut ? OneRequestAtATime::Event::TimeOut : OneRequestAtATime::Event::Other,
                   "timer");
     }
@@ -189,7 +189,7 @@ void Feed(Harness& h, const uint8_t* data, size_t size) {
     Trace(h, "data", data + i, len, before);
     if (checkOneRequest) watch.Delivered(data + i, len);
     if (h.Port.Sent.size() > before + 1) lot5::fuzz::Fail("more than one request in a data event");
-    if (f.Link.Receiver.Stored > kReceiveBufferSize) lot5::fuzz::Fail("receive buffer overrun");
+    if (f.Link.Receiver().Stored > kReceiveBufferSize) lot5::fuzz::Fail("receive buffer overrun");
     if (checkOneRequest) watch.After(OneRequestAtATime::Event::Data, "data");
     i += len;
     h.Clock.RunFor((control >> 6) * 150);

@@ -264,7 +264,7 @@ void FuzzProgram::Save() {
     };
   }
   saved_.reset(new Saved{h_->Clock, h_->Port, h_->Dialogs, h_->PortList, h_->Process, f.App, f.Link,
-                         f.Sensor, f.Calibration, f.Tank, f.StatusLocked, std::move(states)});
+                         f.Sensor, f.Calibration, f.Tank, f.StatusLine.Locked(), std::move(states)});
 }
 
 void FuzzProgram::Restore() {
@@ -281,7 +281,7 @@ void FuzzProgram::Restore() {
   PutBack(f.Sensor, s.Sensor);
   PutBack(f.Calibration, s.Calibration);
   PutBack(f.Tank, s.Tank);
-  f.StatusLocked = s.StatusLocked;
+  f.StatusLine.Locked() = s.StatusLocked;
   for (size_t i : dirtyList_) Apply(*controls_[i], s.Controls[i], &cellPlaces_[i]);
   for (size_t i : dirtyList_) dirty_[i] = 0;
   dirtyList_.clear();

@@ -59,18 +59,18 @@ void Start(Harness& h, const uint8_t* data, size_t size) {
   if (!(Stamp(path) == written)) Fail("start-up rewrote the settings file");
 
   // The port list of the harness holds COM1 alone.
-  const bool portPresent = f.StaticText3.Caption() == " COM1";
+  const bool portPresent = f.StatusLine.StaticText3.Caption() == " COM1";
   const auto& sent = h.Port.Sent;
   if (portPresent) {
     long long number = 0;
-    if (!NumberAfter(f.StaticText16.Caption(), " № ДУ по RS485 = ", number)) {
-      Fail("the sensor number shows as \"" + f.StaticText16.Caption() + "\"");
+    if (!NumberAfter(f.StatusLine.StaticText16.Caption(), " № ДУ по RS485 = ", number)) {
+      Fail("the sensor number shows as \"" + f.StatusLine.StaticText16.Caption() + "\"");
     }
     if (sent.size() != 1 || sent[0].Bytes.size() != 4 || sent[0].Bytes[2] != 5 ||
         sent[0].Bytes[1] != static_cast<uint8_t>(number)) {
       Fail("start-up on a present port sent no read-parameters request to the number shown");
     }
-  } else if (!sent.empty() || f.StaticText2.Caption() != kMsgPortMissing) {
+  } else if (!sent.empty() || f.StatusLine.StaticText2.Caption() != kMsgPortMissing) {
     Fail("start-up on a missing port sent a request or did not say the port is missing");
   }
 }

@@ -16,11 +16,11 @@ namespace {
 
 void Load(Harness& h, const uint8_t* data, size_t size) {
   TForm1& f = h.Form();
-  const std::string path = f.App.TablesFolder + "T_1.tar";
+  const std::string path = f.App.Folders.TablesFolder + "T_1.tar";
   lot5::fuzz::WriteInputFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
-  const int32_t before = f.Tank.Table.PointCount;
-  const TTankLoad result = f.Tank.LoadTankFileIntoGrid(path);
-  const int32_t rows = f.Tank.Table.PointCount;
+  const int32_t before = f.TankTable.Table.PointCount;
+  const TTankLoad result = f.TankFile.LoadTankFileIntoGrid(path);
+  const int32_t rows = f.TankTable.Table.PointCount;
   if (rows < 0 || rows > kMaxTankPoints) Fail("a table of " + std::to_string(rows) + " rows");
   if (result != TTankLoad::Loaded && rows != before) Fail("a failed load changed the table");
 }

@@ -19,13 +19,16 @@
 namespace lot5::gui {
 namespace {
 
+using test::GiveLimits;
+using test::GiveParameters;
+using test::GiveReading;
+
 class CalibrationTabWindow : public WindowFixture {
  protected:
   CalibrationTabWindow() {
     form.FormCreate();
-    form.EnableSensorTabs();
-    form.Sensor.FMin = 1200;
-    form.Sensor.FMax = 32767;
+    form.SensorTabs.Enable();
+    GiveLimits(form, 1200, 32767);
     window.show();
     window.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -48,30 +51,30 @@ class CalibrationTabWindow : public WindowFixture {
   // "Пустой" and "Полный" at the given frequencies, then "Принять и сохранить".
   void TakePair(int32_t f1, int32_t f2) {
     Click("BitBtn4");
-    form.Sensor.GaugeFrequency = f1;
+    GiveReading(form, f1);
     Click("BitBtn2");
-    form.Sensor.GaugeFrequency = f2;
+    GiveReading(form, f2);
     Click("BitBtn3");
     Click("BitBtn12");
   }
 };
 
 TEST_F(CalibrationTabWindow, ButtonsReadoutsAndRecordPanelShow) {
-  ASSERT_EQ(form.PageControl1.ActivePage(), &form.TabSheet3);
+  ASSERT_EQ(form.PageControl1.ActivePage(), &form.CalibrationTab.TabSheet3);
   EXPECT_FALSE(Widget("BitBtn2")->isEnabled());
   Click("BitBtn4");
   EXPECT_TRUE(Widget("BitBtn2")->isEnabled());
   EXPECT_FALSE(Widget("BitBtn4")->isEnabled());
-  form.Sensor.GaugeFrequency = 21000;
+  GiveReading(form, 21000);
   Click("BitBtn2");
   EXPECT_TRUE(Widget("StaticText8")->isVisible());
   EXPECT_EQ(Text("StaticText8"), "21000");
   EXPECT_FALSE(Widget("StaticText11")->isVisible());
-  form.Sensor.GaugeFrequency = 20000;
+  GiveReading(form, 20000);
   Click("BitBtn3");  // span 1000: refused on the message line
   EXPECT_EQ(Text("StaticText2"), "Ошибка (F1-F2)=1000 <= 1025");
   EXPECT_FALSE(Widget("StaticText10")->isVisible());
-  form.Sensor.GaugeFrequency = 6000;
+  GiveReading(form, 6000);
   Click("BitBtn3");
   EXPECT_EQ(Text("StaticText10"), "6000");
   EXPECT_EQ(Text("StaticText2"), "");
@@ -96,7 +99,7 @@ TEST_F(CalibrationTabWindow, LengthTypedIsLimitedWhenSaveTakesTheFocus) {
   length->selectAll();
   Type(length, "5000");
   Type(Widget("Edit6"), "А123ВС");
-  EXPECT_EQ(form.Edit6.Text(), "А123ВС");
+  EXPECT_EQ(form.CalibrationTab.Edit6.Text(), "А123ВС");
   // Leaving the editor brought 5000 to 3000 before the click saved.
   EXPECT_EQ(length->text(), "3000");
   length->setFocus();
@@ -108,23 +111,23 @@ TEST_F(CalibrationTabWindow, LengthTypedIsLimitedWhenSaveTakesTheFocus) {
   // "Длина ДУ 0001" from byte 33, in Windows-1251.
   EXPECT_EQ(test::ReadFileBytes(file).substr(33), "\xC4\xEB\xE8\xED\xE0 \xC4\xD3 0001\r\n ");
   EXPECT_FALSE(Widget("Panel3")->isVisible());
-  EXPECT_TRUE(form.Link.PendingWriteEmptyFrequency);
+  EXPECT_TRUE(form.Link.Asked(cmd::WriteEmptyFrequency));
 }
 
 TEST_F(CalibrationTabWindow, ScaleChooserAndResultLine) {
-  form.Sensor.OutputForm = 0;
-  form.ComboBox3.SetEnabled(true);
+  GiveParameters(form, {.OutputForm = 0});
+  form.CalibrationTab.ComboBox3.SetEnabled(true);
   auto* box = Widget<QComboBox>("ComboBox3");
   box->setFocus();
   QTest::keyClick(box, Qt::Key_Down);  // "Code"
   EXPECT_TRUE(Widget("Panel2")->isVisible());
   EXPECT_FALSE(Widget("Panel4")->isVisible());
 
-  form.StaticText29.SetCaption("Откалибровано для диапазона 2048");
+  form.CalibrationTab.StaticText29.SetCaption("Откалибровано для диапазона 2048");
   EXPECT_EQ(Text("StaticText29"), "Откалибровано для диапазона 2048");
   Click("StaticText29");
   EXPECT_EQ(Text("StaticText29"), "");
-  form.StaticText29.SetCaption("Откалибровано для диапазона 1024");
+  form.CalibrationTab.StaticText29.SetCaption("Откалибровано для диапазона 1024");
   ClickTab(0);
   ClickTab(2);
   EXPECT_EQ(Text("StaticText29"), "");
@@ -132,7 +135,7 @@ TEST_F(CalibrationTabWindow, ScaleChooserAndResultLine) {
 
 TEST_F(CalibrationTabWindow, FrequencyOutOfRangeLocksTheTabs) {
   Click("BitBtn4");
-  form.Sensor.GaugeFrequency = 1100;
+  GiveReading(form, 1100);
   Click("BitBtn2");
   EXPECT_EQ(Text("StaticText11"), "Ошибка F1<Fmin");
   EXPECT_TRUE(Widget("StaticText11")->isVisible());
@@ -143,7 +146,7 @@ TEST_F(CalibrationTabWindow, FrequencyOutOfRangeLocksTheTabs) {
   EXPECT_FALSE(error->isEnabled());
   EXPECT_EQ(error->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(Qt::red));
   ClickTab(0);
-  EXPECT_EQ(form.PageControl1.ActivePage(), &form.TabSheet3);
+  EXPECT_EQ(form.PageControl1.ActivePage(), &form.CalibrationTab.TabSheet3);
   Click("StaticText3");  // the status bar no longer clears the line
   EXPECT_EQ(Text("StaticText2"), "Ошибка! Частота F1 меньше  F Min=1200");
 

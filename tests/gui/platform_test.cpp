@@ -30,21 +30,21 @@ TEST(QtClock, TimersArePeriodicUntilStopped) {
   QtClock clock;
   int fired = 0;
   clock.SetHandler([&fired](TimerId id) {
-    if (id == TimerId::Timer2) ++fired;
+    if (id == TimerId::ResponseTimeout) ++fired;
   });
-  clock.StartTimer(TimerId::Timer2, 20);
-  EXPECT_TRUE(clock.IsTimerRunning(TimerId::Timer2));
-  EXPECT_EQ(clock.TimerInterval(TimerId::Timer2), 20);
+  clock.StartTimer(TimerId::ResponseTimeout, 20);
+  EXPECT_TRUE(clock.IsTimerRunning(TimerId::ResponseTimeout));
+  EXPECT_EQ(clock.TimerInterval(TimerId::ResponseTimeout), 20);
   EXPECT_TRUE(QTest::qWaitFor([&fired] { return fired >= 3; }, 5000));
-  clock.StopTimer(TimerId::Timer2);
-  EXPECT_FALSE(clock.IsTimerRunning(TimerId::Timer2));
+  clock.StopTimer(TimerId::ResponseTimeout);
+  EXPECT_FALSE(clock.IsTimerRunning(TimerId::ResponseTimeout));
 }
 
 TEST(QtClock, SleepBlocksAndRunsNothing) {
   QtClock clock;
   int fired = 0;
   clock.SetHandler([&fired](TimerId) { ++fired; });
-  clock.StartTimer(TimerId::Timer1, 5);
+  clock.StartTimer(TimerId::Scheduler, 5);
   QElapsedTimer elapsed;
   elapsed.start();
   clock.Sleep(60);
@@ -52,7 +52,7 @@ TEST(QtClock, SleepBlocksAndRunsNothing) {
   EXPECT_EQ(fired, 0);
   // The timer that fell due runs once the event loop gets control again.
   EXPECT_TRUE(QTest::qWaitFor([&fired] { return fired > 0; }, 5000));
-  clock.StopTimer(TimerId::Timer1);
+  clock.StopTimer(TimerId::Scheduler);
 }
 
 TEST(QtDialogs, FileFiltersBecomeQtFilters) {

@@ -70,7 +70,7 @@ class TableToolsTest : public WindowFixture {
  protected:
   TableToolsTest() {
     form.FormCreate();
-    form.PageControl1.SetActivePage(&form.TabSheet4);
+    form.PageControl1.SetActivePage(&form.TankTab.TabSheet4);
   }
 
   void Show() {
@@ -87,14 +87,14 @@ class TableToolsTest : public WindowFixture {
   // Row i: volume 10·i, code 100 + 40·i, frequency 30000 − 200·i; the change is announced as
   // the procedure announces it.
   void Fill(int n) {
-    TTankTable& t = form.Tank.Table;
+    TTankTable& t = form.TankTable.Table;
     t.PointCount = n;
     for (int i = 0; i < n; ++i) {
       t.Volume[i] = 10 * i;
       t.LevelCode[i] = 100 + 40 * i;
       t.Frequency[i] = 30000 - 200 * i;
     }
-    form.Tank.TableChanged();
+    form.TankTable.TableChanged();
   }
 
   void FillHeader() { test::FillSampleHeader(form, clock); }
@@ -187,12 +187,12 @@ TEST_F(TableToolsTest, ChartFollowsTheTableAndMarksPointsOutOfOrder) {
 
   // A row added and announced, as accepting a point does (the paths' own announcements are
   // tested in the core).
-  TTankTable& t = form.Tank.Table;
+  TTankTable& t = form.TankTable.Table;
   t.Volume[3] = 30;
   t.LevelCode[3] = 220;
   t.Frequency[3] = 29700;  // not below the previous one
   t.PointCount = 4;
-  form.Tank.TableChanged();
+  form.TankTable.TableChanged();
   EXPECT_EQ(byCode.Line()->points().size(), 4);
   EXPECT_EQ(byCode.Breaks()->points(), Points({{220, 30}}));
   EXPECT_EQ(byF.Breaks()->points(), Points({{29700, 30}}));
@@ -201,12 +201,12 @@ TEST_F(TableToolsTest, ChartFollowsTheTableAndMarksPointsOutOfOrder) {
   // A volume edited: this row and the later ones shift.
   t.Volume[2] = 25;
   t.Volume[3] = 35;
-  form.Tank.TableChanged();
+  form.TankTable.TableChanged();
   EXPECT_EQ(byCode.Line()->points(), Points({{100, 0}, {140, 10}, {180, 25}, {220, 35}}));
 
   // Rows deleted from the third on.
   t.PointCount = 2;
-  form.Tank.TableChanged();
+  form.TankTable.TableChanged();
   EXPECT_EQ(byCode.Line()->points(), Points({{100, 0}, {140, 10}}));
   EXPECT_TRUE(byCode.Breaks()->points().isEmpty());
 
@@ -216,7 +216,7 @@ TEST_F(TableToolsTest, ChartFollowsTheTableAndMarksPointsOutOfOrder) {
                        " 0\r\n 0\r\n 0\r\n 0\r\n 0\r\n 10\r\n"
                        "00000 0050 31000\r\n00010 0090 30500\r\n00020 0130 30000\r\n"
                        "00030 0170 29500\r\n00040 0210 29000\r\n");
-  ASSERT_EQ(form.Tank.LoadTankFileIntoGrid(file.string()), TTankLoad::Loaded);
+  ASSERT_EQ(form.TankFile.LoadTankFileIntoGrid(file.string()), TTankLoad::Loaded);
   EXPECT_EQ(byF.Line()->points().size(), 5);
   EXPECT_EQ(byF.Line()->points().last(), QPointF(29000, 40));
   EXPECT_EQ(byCode.Line()->points().first(), QPointF(50, 0));
@@ -236,8 +236,8 @@ TEST_F(TableToolsTest, ChartFollowsTheTableAndMarksPointsOutOfOrder) {
 
 TEST_F(TableToolsTest, PicturesOfTheChartWindowForReview) {
   Fill(20);
-  form.Tank.Table.Frequency[12] = form.Tank.Table.Frequency[11] + 50;  // a misread point
-  form.Tank.TableChanged();
+  form.TankTable.Table.Frequency[12] = form.TankTable.Table.Frequency[11] + 50;  // a misread point
+  form.TankTable.TableChanged();
   Tools().ShowChart();
   ChartWindow* w = Tools().Chart();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
@@ -319,7 +319,7 @@ TEST_F(TableToolsTest, ProtocolPdfPrintsFullLengthFieldsWhole) {
     for (int i = 0; i < 30; ++i) s += "Ш";
     return s;
   }();
-  for (TEdit* e : {&form.Edit7, &form.Edit2, &form.Edit1, &form.Edit3, &form.Edit4, &form.Edit5}) {
+  for (TEdit* e : {&form.TankTab.Edit7, &form.TankTab.Edit2, &form.TankTab.Edit1, &form.TankTab.Edit3, &form.TankTab.Edit4, &form.TankTab.Edit5}) {
     e->SetText(wide);
   }
   Fill(3);

@@ -15,7 +15,7 @@ TEST(TankWindow, ALoadedTableShowsItsLastRowsEvenAfterTheOperatorScrolledAway) {
   test::Harness h;
   TForm1& form = h.Start();
   MainWindow window(form);
-  form.PageControl1.SetActivePage(&form.TabSheet4);
+  form.PageControl1.SetActivePage(&form.TankTab.TabSheet4);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   auto* grid = qobject_cast<GridWidget*>(window.WidgetFor("StringGrid1"));
@@ -30,8 +30,8 @@ TEST(TankWindow, ALoadedTableShowsItsLastRowsEvenAfterTheOperatorScrolledAway) {
     SCOPED_TRACE(load);
     // The operator scrolls somewhere else first; the load brings rows 8 to 10 to the top.
     grid->verticalScrollBar()->setValue(100);
-    ASSERT_EQ(form.StringGrid1.TopRow(), 101);
-    ASSERT_EQ(form.Tank.LoadTankFileIntoGrid(path.string()), TTankLoad::Loaded);
+    ASSERT_EQ(form.TankTab.StringGrid1.TopRow(), 101);
+    ASSERT_EQ(form.TankFile.LoadTankFileIntoGrid(path.string()), TTankLoad::Loaded);
     EXPECT_EQ(grid->rowAt(0), 7);
     EXPECT_EQ(grid->item(7, 0)->text(), QString("  8"));
     EXPECT_EQ(grid->item(9, 1)->text(), QString("   19"));

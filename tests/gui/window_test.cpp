@@ -135,27 +135,27 @@ TEST_F(WindowTest, TabsAtDesignTime) {
 }
 
 TEST_F(WindowTest, ModelChangesAreRendered) {
-  form.ShowStatusError("Ошибка! Нет связи с ДУ");
+  form.StatusLine.ShowError("Ошибка! Нет связи с ДУ");
   auto* line = Widget<QLabel>("StaticText2");
   EXPECT_EQ(line->text(), QString("Ошибка! Нет связи с ДУ"));
   EXPECT_EQ(line->palette().color(QPalette::Window), QColor(255, 255, 0));
 
-  form.EnableSensorTabs();
+  form.SensorTabs.Enable();
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(Tabs()->isTabEnabled(i)) << i;
   EXPECT_FALSE(Widget<LedWidget>("VrUserLed1")->Active());
 
   // The shown tab stays shown when it is disabled, as the model has it.
-  form.DisableSensorTabs();
+  form.SensorTabs.Disable();
   EXPECT_FALSE(Tabs()->isTabEnabled(3));
   EXPECT_EQ(Tabs()->currentIndex(), 3);
-  form.PageControl1.SetActivePage(&form.TabSheet1);
+  form.PageControl1.SetActivePage(&form.SettingsTab.TabSheet1);
   EXPECT_EQ(Tabs()->currentIndex(), 0);
 
-  form.VrGauge2.SetPosition(250);
+  form.CalibrationTab.VrGauge2.SetPosition(250);
   EXPECT_EQ(Widget<GaugeWidget>("VrGauge2")->Position(), 100);
 
-  form.StringGrid1.SetCell(0, 0, "  N ");
-  form.StringGrid1.SetCell(1, 2, "1500");
+  form.TankTab.StringGrid1.SetCell(0, 0, "  N ");
+  form.TankTab.StringGrid1.SetCell(1, 2, "1500");
   auto* grid = Widget<QTableWidget>("StringGrid1");
   EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QString("  N "));
   EXPECT_EQ(grid->item(1, 1)->text(), QString("1500"));
@@ -163,32 +163,32 @@ TEST_F(WindowTest, ModelChangesAreRendered) {
   const int widths[] = {67, 95, 92, 113};
   for (int c = 0; c < 4; ++c) EXPECT_EQ(grid->columnWidth(c), widths[c]);
 
-  form.ComboBox4.SetItemIndex(2);
+  form.ModeTab.ComboBox4.SetItemIndex(2);
   EXPECT_EQ(Widget<QComboBox>("ComboBox4")->currentText(), QString("4096"));
-  form.Edit2.SetText("АТП-5");
+  form.TankTab.Edit2.SetText("АТП-5");
   EXPECT_EQ(Widget<QLineEdit>("Edit2")->text(), QString("АТП-5"));
-  form.RxSpinEdit2.SetValue(300);
+  form.SettingsTab.RxSpinEdit2.SetValue(300);
   EXPECT_EQ(SpinText("RxSpinEdit2")->text(), QString("255"));
-  form.Panel5.SetVisible(true);
-  form.Panel5.SetPosition(48, 256);
+  form.ReplacementPanel.Panel5.SetVisible(true);
+  form.ReplacementPanel.Panel5.SetPosition(48, 256);
   EXPECT_FALSE(Widget("Panel5")->isHidden());
   EXPECT_EQ(Widget("Panel5")->pos(), QPoint(48, 256));
 }
 
 TEST_F(WindowTest, ClicksReachTheModels) {
-  form.EnableSensorTabs();
+  form.SensorTabs.Enable();
   Show();
   struct Row {
     const char* name;
     TControl* page;
   };
   const Row rows[] = {
-      {"VrShadowButton1", &form.TabSheet1},
-      {"VrMediaButton1", &form.TabSheet1},
-      {"Label6", &form.TabSheet1},
-      {"VrMediaButton4", &form.TabSheet2},
-      {"BitBtn4", &form.TabSheet3},
-      {"BitBtn9", &form.TabSheet4},
+      {"VrShadowButton1", &form.SettingsTab.TabSheet1},
+      {"VrMediaButton1", &form.SettingsTab.TabSheet1},
+      {"Label6", &form.SettingsTab.TabSheet1},
+      {"VrMediaButton4", &form.ModeTab.TabSheet2},
+      {"BitBtn4", &form.CalibrationTab.TabSheet3},
+      {"BitBtn9", &form.TankTab.TabSheet4},
       {"StaticText16", nullptr},
       {"VrShadowButton3", nullptr},
   };
@@ -205,10 +205,10 @@ TEST_F(WindowTest, ClicksReachTheModels) {
   }
 
   // A disabled control does not pass the click on.
-  form.PageControl1.SetActivePage(&form.TabSheet1);
-  form.VrMediaButton2.SetEnabled(false);
+  form.PageControl1.SetActivePage(&form.SettingsTab.TabSheet1);
+  form.SettingsTab.VrMediaButton2.SetEnabled(false);
   bool clicked = false;
-  form.VrMediaButton2.OnClick = [&clicked] { clicked = true; };
+  form.SettingsTab.VrMediaButton2.OnClick = [&clicked] { clicked = true; };
   QTest::mouseClick(Widget("VrMediaButton2"), Qt::LeftButton);
   EXPECT_FALSE(clicked);
 }
@@ -217,10 +217,10 @@ TEST_F(WindowTest, ClickOnAStatusBarFieldClearsTheMessageLine) {
   Show();
   for (const char* field : {"StaticText2", "StaticText3", "StaticText16", "StaticText30"}) {
     SCOPED_TRACE(field);
-    form.ShowStatusError("Ошибка! Неправильная КС");
+    form.StatusLine.ShowError("Ошибка! Неправильная КС");
     QTest::mouseClick(Widget(field), Qt::LeftButton);
     EXPECT_EQ(Widget<QLabel>("StaticText2")->text(), QString());
-    EXPECT_EQ(form.StaticText2.Color(), clBtnFace);
+    EXPECT_EQ(form.StatusLine.StaticText2.Color(), clBtnFace);
   }
 }
 
@@ -255,24 +255,24 @@ TEST_F(WindowTest, FieldsAreNamedByTheirLabels) {
 }
 
 TEST_F(WindowTest, TypingAndLeavingASpinEditorReachTheModel) {
-  form.PageControl1.SetActivePage(&form.TabSheet1);
+  form.PageControl1.SetActivePage(&form.SettingsTab.TabSheet1);
   Show();
   QLineEdit* number = SpinText("RxSpinEdit2");
   number->setFocus();
   number->selectAll();
   QTest::keyClicks(number, "300");
   // Typed text is read without the limit...
-  EXPECT_EQ(form.RxSpinEdit2.Value(), 300);
+  EXPECT_EQ(form.SettingsTab.RxSpinEdit2.Value(), 300);
   // ...and leaving the box limits it to 0..255.
   SpinText("RxSpinEdit1")->setFocus();
-  EXPECT_EQ(form.RxSpinEdit2.Text(), "255");
+  EXPECT_EQ(form.SettingsTab.RxSpinEdit2.Text(), "255");
   EXPECT_EQ(number->text(), QString("255"));
 
   auto* spin = Widget<SpinEditWidget>("RxSpinEdit1");
   QTest::mouseClick(spin->upButton(), Qt::LeftButton);
-  EXPECT_EQ(form.RxSpinEdit1.Value(), 2);
+  EXPECT_EQ(form.SettingsTab.RxSpinEdit1.Value(), 2);
   QTest::keyClick(spin->lineEdit(), Qt::Key_Down);
-  EXPECT_EQ(form.RxSpinEdit1.Value(), 1);
+  EXPECT_EQ(form.SettingsTab.RxSpinEdit1.Value(), 1);
 }
 
 TEST_F(WindowTest, StepSpinEditorTakesNoTyping) {
@@ -280,21 +280,21 @@ TEST_F(WindowTest, StepSpinEditorTakesNoTyping) {
   QLineEdit* step = SpinText("RxSpinEdit8");
   step->setFocus();
   QTest::keyClicks(step, "7");
-  EXPECT_EQ(form.RxSpinEdit8.Text(), "10");
+  EXPECT_EQ(form.TankTab.RxSpinEdit8.Text(), "10");
   QTest::mouseClick(Widget<SpinEditWidget>("RxSpinEdit8")->upButton(), Qt::LeftButton);
-  EXPECT_EQ(form.RxSpinEdit8.Value(), 15);
+  EXPECT_EQ(form.TankTab.RxSpinEdit8.Value(), 15);
 }
 
 TEST_F(WindowTest, EditsTakeThirtyCharactersAndReportLeaving) {
   Show();
   int exits = 0;
-  form.Edit3.OnExit = [&exits] { ++exits; };
+  form.TankTab.Edit3.OnExit = [&exits] { ++exits; };
   auto* edit = Widget<QLineEdit>("Edit3");
   edit->setFocus();
   for (int i = 0; i < 35; ++i) {
     QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString("Ж"), Qt::NoModifier);
   }
-  EXPECT_EQ(QString::fromStdString(form.Edit3.Text()), QString("Ж").repeated(30));
+  EXPECT_EQ(QString::fromStdString(form.TankTab.Edit3.Text()), QString("Ж").repeated(30));
   Widget<QLineEdit>("Edit4")->setFocus();
   EXPECT_EQ(exits, 1);
 }
@@ -308,10 +308,10 @@ TEST_F(WindowTest, EditWidgetAndModelHoldTheSameThirtyCharacters) {
   const QString face = QString::fromUcs4(U"\U0001F600");
   for (int i = 0; i < 32; ++i) edit->insert(face);
   EXPECT_EQ(edit->text(), face.repeated(30));
-  EXPECT_EQ(QString::fromStdString(form.Edit2.Text()), face.repeated(30));
+  EXPECT_EQ(QString::fromStdString(form.TankTab.Edit2.Text()), face.repeated(30));
 
   // Text inserted into a full field gives way; the text already there stays.
-  form.Edit2.SetText("");
+  form.TankTab.Edit2.SetText("");
   const QString full = QString("Ж").repeated(28) + "ab";
   edit->insert(full);
   edit->setCursorPosition(2);
@@ -324,32 +324,32 @@ TEST_F(WindowTest, EditWidgetAndModelHoldTheSameThirtyCharacters) {
   const QString expected = "12" + QString("Ж").repeated(26) + "ab";
   EXPECT_EQ(edit->text(), expected);
   EXPECT_EQ(edit->cursorPosition(), 2);
-  EXPECT_EQ(QString::fromStdString(form.Edit2.Text()), expected);
+  EXPECT_EQ(QString::fromStdString(form.TankTab.Edit2.Text()), expected);
 
   // A text the program sets is shown as the model cut it.
-  form.Edit2.SetText(std::string(40, 'z'));
+  form.TankTab.Edit2.SetText(std::string(40, 'z'));
   EXPECT_EQ(edit->text(), QString(30, 'z'));
 }
 
 TEST_F(WindowTest, GridRendersABatchOnceAndShowsTheModelsTopRow) {
   auto* grid = Widget<GridWidget>("StringGrid1");
   // The model's TopRow is kept while the grid is not yet laid out on screen.
-  form.StringGrid1.SetTopRow(100);
+  form.TankTab.StringGrid1.SetTopRow(100);
   Show();
   EXPECT_EQ(grid->rowAt(0), 99);
 
   int renders = 0;
-  auto render = form.StringGrid1.OnChange;
-  form.StringGrid1.OnChange = [&renders, render] {
+  auto render = form.TankTab.StringGrid1.OnChange;
+  form.TankTab.StringGrid1.OnChange = [&renders, render] {
     ++renders;
     render();
   };
   {
-    TControl::TUpdate update(form.StringGrid1);
+    TControl::TUpdate update(form.TankTab.StringGrid1);
     for (int r = 1; r <= 254; ++r) {
-      for (int c = 0; c < 4; ++c) form.StringGrid1.SetCell(c, r, std::to_string(r * 10 + c));
+      for (int c = 0; c < 4; ++c) form.TankTab.StringGrid1.SetCell(c, r, std::to_string(r * 10 + c));
     }
-    form.StringGrid1.SetTopRow(8);
+    form.TankTab.StringGrid1.SetTopRow(8);
   }
   EXPECT_EQ(renders, 1);
   EXPECT_EQ(grid->item(0, 0)->text(), QString("10"));
@@ -360,19 +360,19 @@ TEST_F(WindowTest, GridRendersABatchOnceAndShowsTheModelsTopRow) {
   grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
   const int scrolledTo = grid->rowAt(0) + 1;
   EXPECT_GT(scrolledTo, 8);
-  EXPECT_EQ(form.StringGrid1.TopRow(), scrolledTo);
+  EXPECT_EQ(form.TankTab.StringGrid1.TopRow(), scrolledTo);
   QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
-  EXPECT_EQ(form.StringGrid1.Row(), 254);
+  EXPECT_EQ(form.TankTab.StringGrid1.Row(), 254);
   // At the end the last row sits on the bottom edge, and the row above the first whole one
   // may show in part.
   EXPECT_EQ(grid->rowAt(grid->viewport()->height() - 1), 253);
-  EXPECT_EQ(form.StringGrid1.TopRow(), grid->TopRow() + 1);
-  EXPECT_GT(form.StringGrid1.TopRow(), 240);
+  EXPECT_EQ(form.TankTab.StringGrid1.TopRow(), grid->TopRow() + 1);
+  EXPECT_GT(form.TankTab.StringGrid1.TopRow(), 240);
   // ...and the program's scroll to a row, also the one it set before, goes there.
-  form.StringGrid1.SetTopRow(8);
+  form.TankTab.StringGrid1.SetTopRow(8);
   EXPECT_EQ(grid->rowAt(0), 7);
   // Choosing a row from the program does not move the view away from TopRow.
-  form.StringGrid1.SetRow(120);
+  form.TankTab.StringGrid1.SetRow(120);
   EXPECT_EQ(grid->rowAt(0), 7);
   EXPECT_EQ(grid->currentRow(), 119);
 }
@@ -393,32 +393,32 @@ TEST_F(WindowTest, HeadingIsDrawnInAFaceWithTheDesignedWidths) {
 }
 
 TEST_F(WindowTest, ChoicesReachTheModels) {
-  form.EnableSensorTabs();
+  form.SensorTabs.Enable();
   Show();
   // A tab picked by the operator shows its page in the model.
   TControl* shown = nullptr;
   form.PageControl1.OnPageShow = [&shown](TControl* p) { shown = p; };
   QTabBar* bar = Tabs()->tabBar();
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
-  EXPECT_EQ(form.PageControl1.ActivePage(), &form.TabSheet2);
-  EXPECT_EQ(shown, &form.TabSheet2);
+  EXPECT_EQ(form.PageControl1.ActivePage(), &form.ModeTab.TabSheet2);
+  EXPECT_EQ(shown, &form.ModeTab.TabSheet2);
 
   int selects = 0;
-  form.ComboBox5.OnSelect = [&selects] { ++selects; };
+  form.ModeTab.ComboBox5.OnSelect = [&selects] { ++selects; };
   auto* box = Widget<QComboBox>("ComboBox5");
   box->setFocus();
   QTest::keyClick(box, Qt::Key_Down);
-  EXPECT_EQ(form.ComboBox5.ItemIndex(), 1);
-  EXPECT_EQ(form.ComboBox5.Text(), "25");
+  EXPECT_EQ(form.ModeTab.ComboBox5.ItemIndex(), 1);
+  EXPECT_EQ(form.ModeTab.ComboBox5.Text(), "25");
   EXPECT_EQ(selects, 1);
 
-  form.PageControl1.SetActivePage(&form.TabSheet4);
+  form.PageControl1.SetActivePage(&form.TankTab.TabSheet4);
   int gridClicks = 0;
-  form.StringGrid1.OnClick = [&gridClicks] { ++gridClicks; };
+  form.TankTab.StringGrid1.OnClick = [&gridClicks] { ++gridClicks; };
   auto* grid = Widget<QTableWidget>("StringGrid1");
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                     grid->visualItemRect(grid->item(2, 1)).center());
-  EXPECT_EQ(form.StringGrid1.Row(), 3);
+  EXPECT_EQ(form.TankTab.StringGrid1.Row(), 3);
   EXPECT_EQ(gridClicks, 1);
 }
 
@@ -439,12 +439,12 @@ TEST_F(WindowTest, PictureOfEachTab) {
   form.ApdComPort1TriggerAvail(params.data(), params.size());
   const std::vector<uint8_t> reading = test::Harness::Answer(1, 7, {21, 0x00, 0x04, 0x98, 0x3A});
   form.ApdComPort1TriggerAvail(reading.data(), reading.size());
-  form.ShowStatusError("Ошибка! Нет связи с ДУ");
+  form.StatusLine.ShowError("Ошибка! Нет связи с ДУ");
   const QString dir = LOT5_SCREENSHOT_DIR;
   ASSERT_TRUE(QDir().mkpath(dir));
   Show();
-  const std::array<TControl*, 4> pages = {&form.TabSheet1, &form.TabSheet2, &form.TabSheet3,
-                                          &form.TabSheet4};
+  const std::array<TControl*, 4> pages = {&form.SettingsTab.TabSheet1, &form.ModeTab.TabSheet2, &form.CalibrationTab.TabSheet3,
+                                          &form.TankTab.TabSheet4};
   for (int i = 0; i < 4; ++i) {
     form.PageControl1.SetActivePage(pages[i]);
     const QString file = QString("%1/tab%2.png").arg(dir).arg(i + 1);
@@ -454,8 +454,8 @@ TEST_F(WindowTest, PictureOfEachTab) {
     ASSERT_TRUE(picture.save(file)) << file.toStdString();
   }
   // The floating F1/F2 panel where the program shows it, for review.
-  form.Panel5.SetPosition(48, 256);
-  form.Panel5.SetVisible(true);
+  form.ReplacementPanel.Panel5.SetPosition(48, 256);
+  form.ReplacementPanel.Panel5.SetVisible(true);
   EXPECT_TRUE(window.grab().toImage().save(dir + "/panel5.png"));
 }
 

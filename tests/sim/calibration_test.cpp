@@ -28,39 +28,39 @@ class SimCalibration : public ::testing::Test {
   TForm1& StartStreaming() {
     TForm1& f = s.Start();
     EXPECT_TRUE(s.RunUntilStreaming());
-    f.PageControl1.SelectPage(&f.TabSheet3);
+    f.PageControl1.SelectPage(&f.CalibrationTab.TabSheet3);
     return f;
   }
 
   bool Streaming(TForm1& f, const std::string& frequency) {
-    return f.Link.LinkState == TLinkState::lsPolling && f.StaticText21.Caption() == frequency;
+    return f.Link.State() == TLinkState::lsPolling && f.StatusPanel.StaticText21.Caption() == frequency;
   }
 
   // Empty tank for "Пустой", full tank for "Полный", then the record panel is opened.
   void TakeEmptyAndFull(TForm1& f) {
     const size_t before = s.SentCount();
-    f.BitBtn4.Click();
+    f.CalibrationTab.BitBtn4.Click();
     // The fresh parameter block is read between readings, and the stream resumes.
     ASSERT_TRUE(
         s.RunUntil([&] { return s.SentCount() >= before + 2 && Streaming(f, "28000"); }, 2000));
     EXPECT_EQ(s.SentCommandsFrom(before), (std::vector<int>{5, 7}));
-    f.BitBtn2.Click();
-    EXPECT_EQ(f.StaticText8.Caption(), "28000");
+    f.CalibrationTab.BitBtn2.Click();
+    EXPECT_EQ(f.CalibrationTab.StaticText8.Caption(), "28000");
     s.Sensor.Tank.SetVolume(500);
     ASSERT_TRUE(s.RunUntil([&] { return Streaming(f, "8000"); }, 2000));
-    f.BitBtn3.Click();
-    EXPECT_EQ(f.StaticText10.Caption(), "8000");
-    f.BitBtn12.Click();
-    f.RxSpinEdit4.TypeText("850");
-    f.RxSpinEdit4.Exit();
-    f.Edit6.SetText("А123ВС");
+    f.CalibrationTab.BitBtn3.Click();
+    EXPECT_EQ(f.CalibrationTab.StaticText10.Caption(), "8000");
+    f.CalibrationTab.BitBtn12.Click();
+    f.CalibrationTab.RxSpinEdit4.TypeText("850");
+    f.CalibrationTab.RxSpinEdit4.Exit();
+    f.CalibrationTab.Edit6.SetText("А123ВС");
   }
 
   // The write has run its course: both acknowledged, parameters read back, stream running.
   bool WriteDone(TForm1& f) {
-    return !f.StaticText29.Caption().empty() && !f.Sensor.WriteVerifyPending &&
-           f.Link.LinkState == TLinkState::lsPolling && !f.Link.PendingWriteEmptyFrequency &&
-           !f.Link.PendingWriteFullFrequency;
+    return !f.CalibrationTab.StaticText29.Caption().empty() && !f.Calibration.VerifyPending() &&
+           f.Link.State() == TLinkState::lsPolling && !f.Link.Asked(cmd::WriteEmptyFrequency) &&
+           !f.Link.Asked(cmd::WriteFullFrequency);
   }
 
   fs::path RecordFile() const { return s.H.ProgramFolder() / "КАЛИБРОВКА" / "K_А123ВС.klb"; }
@@ -72,7 +72,7 @@ TEST_F(SimCalibration, SensorEndsHoldingThePairAndThePanelShowsIt) {
   TForm1& f = StartStreaming();
   TakeEmptyAndFull(f);
   const size_t before = s.SentCount();
-  f.BitBtn13.Click();
+  f.CalibrationTab.BitBtn13.Click();
   EXPECT_EQ(ReadFileBytes(RecordFile()), CalibrationRecordBytes("28000", "08000", "4096", "0850"));
   ASSERT_TRUE(s.RunUntil([&] { return WriteDone(f); }, 3000));
 
@@ -83,35 +83,35 @@ TEST_F(SimCalibration, SensorEndsHoldingThePairAndThePanelShowsIt) {
   EXPECT_GE(s.H.Port.Sent[before + 1].Time - s.H.Port.Sent[before].Time, 110);
   EXPECT_EQ(s.Sensor.State.FEmpty, 28000);
   EXPECT_EQ(s.Sensor.State.FFull, 8000);
-  EXPECT_EQ(f.StaticText28.Caption(), "28000");  // "F пустой"
-  EXPECT_EQ(f.StaticText27.Caption(), "8000");   // "F полный"
-  EXPECT_EQ(f.StaticText29.Caption(), "Откалибровано для диапазона 4096");
-  EXPECT_EQ(f.StaticText2.Caption(), "");
-  EXPECT_EQ(f.StaticText2.Color(), clBtnFace);
-  EXPECT_FALSE(f.Panel3.Visible());
+  EXPECT_EQ(f.StatusPanel.StaticText28.Caption(), "28000");  // "F пустой"
+  EXPECT_EQ(f.StatusPanel.StaticText27.Caption(), "8000");   // "F полный"
+  EXPECT_EQ(f.CalibrationTab.StaticText29.Caption(), "Откалибровано для диапазона 4096");
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "");
+  EXPECT_EQ(f.StatusLine.StaticText2.Color(), clBtnFace);
+  EXPECT_FALSE(f.CalibrationTab.Panel3.Visible());
 }
 
 TEST_F(SimCalibration, PairStoredWrongIsReportedOnce) {
   s.Sensor.Faults.MisStore = {1, 11};
   TForm1& f = StartStreaming();
   TakeEmptyAndFull(f);
-  f.BitBtn13.Click();
+  f.CalibrationTab.BitBtn13.Click();
   ASSERT_TRUE(s.RunUntil([&] { return WriteDone(f); }, 3000));
   EXPECT_EQ(s.Sensor.State.FFull, 8001);
-  EXPECT_EQ(f.StaticText27.Caption(), "8001");
-  EXPECT_EQ(f.StaticText2.Caption(), "Запись калибровки ошибка");
-  EXPECT_EQ(f.StaticText2.Color(), clYellow);
-  EXPECT_EQ(f.StaticText29.Caption(), "Откалибровано для диапазона 4096");
+  EXPECT_EQ(f.StatusPanel.StaticText27.Caption(), "8001");
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Запись калибровки ошибка");
+  EXPECT_EQ(f.StatusLine.StaticText2.Color(), clYellow);
+  EXPECT_EQ(f.CalibrationTab.StaticText29.Caption(), "Откалибровано для диапазона 4096");
 
   // Later parameter blocks are not compared.
-  f.StaticText2.Click();
+  f.StatusLine.StaticText2.Click();
   const size_t before = s.SentCount();
-  f.VrShadowButton3.Click();  // "Обновить"
+  f.StatusPanel.VrShadowButton3.Click();  // "Обновить"
   ASSERT_TRUE(s.RunUntil(
-      [&] { return s.SentCount() >= before + 2 && f.Link.LinkState == TLinkState::lsPolling; },
+      [&] { return s.SentCount() >= before + 2 && f.Link.State() == TLinkState::lsPolling; },
       2000));
   EXPECT_EQ(s.SentCommandsFrom(before), (std::vector<int>{5, 7}));
-  EXPECT_EQ(f.StaticText2.Caption(), "");
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "");
 }
 
 TEST_F(SimCalibration, ReadingsStreamWhileTheOverwriteQuestionIsOpen) {
@@ -124,22 +124,22 @@ TEST_F(SimCalibration, ReadingsStreamWhileTheOverwriteQuestionIsOpen) {
   s.H.Dialogs.WhileOpen = [&](const std::string&) {
     s.Sensor.Tank.SetVolume(250);  // 18000
     s.RunFor(1500);
-    shownWhileOpen = f.StaticText21.Caption();
+    shownWhileOpen = f.StatusPanel.StaticText21.Caption();
   };
   s.H.Dialogs.AnswerTo[kOverwrite] = false;
   size_t before = s.SentCount();
-  f.BitBtn13.Click();
+  f.CalibrationTab.BitBtn13.Click();
   EXPECT_EQ(shownWhileOpen, "18000");
   s.RunFor(1000);
   EXPECT_EQ(ReadFileBytes(RecordFile()), old);
   EXPECT_TRUE(s.SentCommandsFrom(before).empty());  // the stream ran, nothing was asked
-  EXPECT_EQ(f.Link.LinkState, TLinkState::lsPolling);
-  EXPECT_EQ(f.StaticText2.Caption(), "");
-  EXPECT_TRUE(f.Panel3.Visible());
+  EXPECT_EQ(f.Link.State(), TLinkState::lsPolling);
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "");
+  EXPECT_TRUE(f.CalibrationTab.Panel3.Visible());
 
   s.H.Dialogs.AnswerTo[kOverwrite] = true;
   before = s.SentCount();
-  f.BitBtn13.Click();
+  f.CalibrationTab.BitBtn13.Click();
   EXPECT_EQ(ReadFileBytes(RecordFile()), CalibrationRecordBytes("28000", "08000", "4096", "0850"));
   ASSERT_TRUE(s.RunUntil([&] { return WriteDone(f); }, 3000));
   EXPECT_EQ(s.SentCommandsFrom(before), (std::vector<int>{12, 11, 5, 7}));

@@ -38,21 +38,21 @@ TEST_P(StartUp, ReachesTheStreamAndShowsTheSensorsReadings) {
   // Some readings later nothing else has been asked: the stream runs by itself.
   s.RunFor(1000);
   EXPECT_EQ(s.SentCommandsFrom(0), c.Commands);
-  EXPECT_EQ(f.Link.LinkState, TLinkState::lsPolling);
+  EXPECT_EQ(f.Link.State(), TLinkState::lsPolling);
   EXPECT_TRUE(s.Sensor.Streaming());
 
-  EXPECT_EQ(f.StaticText12.Caption(), "05");
-  EXPECT_EQ(f.StaticText13.Caption(), "12");
-  EXPECT_EQ(f.StaticText14.Caption(), "00345");
-  EXPECT_EQ(f.StaticText21.Caption(), "23000");
-  EXPECT_EQ(f.StaticText1.Caption(), "23000");
-  EXPECT_EQ(f.StaticText22.Caption(), "1024");
-  EXPECT_EQ(f.StaticText25.Caption(), "-7");
-  EXPECT_EQ(f.StaticText18.Caption(), "4096");
-  EXPECT_EQ(f.StaticText28.Caption(), "28000");
-  EXPECT_EQ(f.StaticText27.Caption(), "8000");
-  EXPECT_EQ(f.StaticText30.Caption(), c.VersionText);
-  EXPECT_TRUE(f.TabSheet2.Enabled());
+  EXPECT_EQ(f.StatusPanel.StaticText12.Caption(), "05");
+  EXPECT_EQ(f.StatusPanel.StaticText13.Caption(), "12");
+  EXPECT_EQ(f.StatusPanel.StaticText14.Caption(), "00345");
+  EXPECT_EQ(f.StatusPanel.StaticText21.Caption(), "23000");
+  EXPECT_EQ(f.TankTab.StaticText1.Caption(), "23000");
+  EXPECT_EQ(f.StatusPanel.StaticText22.Caption(), "1024");
+  EXPECT_EQ(f.StatusPanel.StaticText25.Caption(), "-7");
+  EXPECT_EQ(f.StatusPanel.StaticText18.Caption(), "4096");
+  EXPECT_EQ(f.StatusPanel.StaticText28.Caption(), "28000");
+  EXPECT_EQ(f.StatusPanel.StaticText27.Caption(), "8000");
+  EXPECT_EQ(f.StatusLine.StaticText30.Caption(), c.VersionText);
+  EXPECT_TRUE(f.ModeTab.TabSheet2.Enabled());
   if (c.Version != 0) {
     // The sensor took the access request as its own rule demands.
     EXPECT_TRUE(s.Sensor.State.AccessGranted);
@@ -78,7 +78,7 @@ TEST(Dialogue, SilentSensorIsReportedAndRefreshRestoresTheStream) {
   const size_t before = s.SentCount();
   // The program got the last reading when its last byte arrived (rounded up to the clock's ms).
   const int64_t lastReadingMs = (s.Sensor.LastReading()->TimeUs + 999) / 1000;
-  ASSERT_TRUE(s.RunUntil([&] { return f.StaticText2.Caption() == kMsgNoLink; }, 10000));
+  ASSERT_TRUE(s.RunUntil([&] { return f.StatusLine.StaticText2.Caption() == kMsgNoLink; }, 10000));
 
   // The watchdog asks for the parameters 3000 ms after the last reading, then five repeats
   // 300 ms apart, each after the 10 ms pause before a transmission.
@@ -88,9 +88,9 @@ TEST(Dialogue, SilentSensorIsReportedAndRefreshRestoresTheStream) {
     EXPECT_EQ(s.H.Port.Sent[before + i].Time, lastReadingMs + 3000 + 10 + 310 * int64_t(i)) << i;
   }
   EXPECT_EQ(s.Clock().Now(), lastReadingMs + 3010 + 5 * 310 + 300);
-  EXPECT_EQ(f.Link.LinkState, TLinkState::lsIdle);
-  EXPECT_TRUE(f.VrShadowButton3.Enabled());
-  EXPECT_FALSE(f.TabSheet2.Enabled());
+  EXPECT_EQ(f.Link.State(), TLinkState::lsIdle);
+  EXPECT_TRUE(f.StatusPanel.VrShadowButton3.Enabled());
+  EXPECT_FALSE(f.ModeTab.TabSheet2.Enabled());
 
   // Nothing more is sent while the link is down.
   s.RunFor(5000);
@@ -99,32 +99,32 @@ TEST(Dialogue, SilentSensorIsReportedAndRefreshRestoresTheStream) {
   s.Sensor.Faults.Silent = false;
   s.Sensor.Tank.SetVolume(kHalfLitres);
   const size_t beforeRefresh = s.SentCount();
-  f.VrShadowButton3.Click();
+  f.StatusPanel.VrShadowButton3.Click();
   ASSERT_TRUE(s.RunUntilStreaming());
   EXPECT_EQ(s.SentCommandsFrom(beforeRefresh), (std::vector<int>{5, 7}));
-  EXPECT_EQ(f.StaticText2.Caption(), "");
-  EXPECT_EQ(f.StaticText21.Caption(), "18000");
-  EXPECT_EQ(f.StaticText22.Caption(), "2048");
-  EXPECT_TRUE(f.TabSheet2.Enabled());
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "");
+  EXPECT_EQ(f.StatusPanel.StaticText21.Caption(), "18000");
+  EXPECT_EQ(f.StatusPanel.StaticText22.Caption(), "2048");
+  EXPECT_TRUE(f.ModeTab.TabSheet2.Enabled());
 }
 
 TEST(Dialogue, AveragingOf25SecondsIsWrittenAndShown) {
   SimHarness s;
   TForm1& f = s.Start();
   ASSERT_TRUE(s.RunUntilStreaming());
-  EXPECT_EQ(f.StaticText26.Caption(), "12");
+  EXPECT_EQ(f.StatusPanel.StaticText26.Caption(), "12");
 
   const size_t before = s.SentCount();
-  f.ComboBox5.Choose(1);
-  f.VrMediaButton9.Click();
-  ASSERT_TRUE(s.RunUntil([&] { return f.StaticText26.Caption() == "25"; }, 1000));
+  f.ModeTab.ComboBox5.Choose(1);
+  f.ModeTab.VrMediaButton9.Click();
+  ASSERT_TRUE(s.RunUntil([&] { return f.StatusPanel.StaticText26.Caption() == "25"; }, 1000));
   EXPECT_TRUE(s.Sensor.State.LongAveraging);
   EXPECT_EQ(s.H.Port.Sent[before].Bytes, Harness::Request(1, 30, {1}));
 
   // The parameters are read right after the acknowledgement and once more about 2 s later.
   s.RunFor(3000);
   EXPECT_EQ(s.SentCommandsFrom(before), (std::vector<int>{30, 5, 7, 5, 7}));
-  EXPECT_EQ(f.Link.LinkState, TLinkState::lsPolling);
+  EXPECT_EQ(f.Link.State(), TLinkState::lsPolling);
 }
 
 TEST(Dialogue, TankTableWriteStoresEveryRowInTheSensor) {
@@ -134,7 +134,7 @@ TEST(Dialogue, TankTableWriteStoresEveryRowInTheSensor) {
 
   const std::vector<sim::TStoredPoint> rows = {
       {27000, 0, 12}, {24000, 50, 60}, {20000, 100, 80}, {15000, 150, 100}};
-  TTankTable& t = f.Tank.Table;
+  TTankTable& t = f.TankTable.Table;
   for (size_t i = 0; i < rows.size(); ++i) {
     t.Frequency[i] = rows[i].Frequency;
     t.Volume[i] = rows[i].Volume;
@@ -142,9 +142,9 @@ TEST(Dialogue, TankTableWriteStoresEveryRowInTheSensor) {
   }
   t.PointCount = static_cast<int32_t>(rows.size());
   const size_t before = s.SentCount();
-  f.Link.TableWriteStarting = true;
-  f.Link.TablePointIndex = 0;
-  f.Link.PendingTableWriteBegin = true;
+std::vector<TTableRowFrame> frames;
+  for (int i = 0; i < t.PointCount; ++i) frames.push_back({t.Frequency[i], t.Volume[i], t.Slope[i]});
+  f.Link.WriteTable(frames);
 
   ASSERT_TRUE(s.RunUntil([&] { return s.SentCommandsFrom(before).size() >= 8; }, 2000));
   ASSERT_TRUE(s.RunUntilStreaming());
@@ -172,9 +172,9 @@ TEST_P(Tolerated, StartUpStillReachesTheStream) {
   TForm1& f = s.Start();
   ASSERT_TRUE(s.RunUntilStreaming(5000));
   EXPECT_EQ(s.SentCommandsFrom(0), GetParam().Commands);
-  EXPECT_EQ(f.StaticText21.Caption(), "23000");
-  EXPECT_EQ(f.StaticText22.Caption(), "1024");
-  EXPECT_EQ(f.StaticText2.Caption(), "");
+  EXPECT_EQ(f.StatusPanel.StaticText21.Caption(), "23000");
+  EXPECT_EQ(f.StatusPanel.StaticText22.Caption(), "1024");
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -211,20 +211,20 @@ TEST(Dialogue, RefusedCommandIsRepeatedUntilAcceptedAndPastTheLimitDropsTheLink)
   // Three refusals of the code range: the same frame four times, then the usual re-read.
   size_t before = s.SentCount();
   s.Sensor.Faults.Refuse = {3, 29};
-  f.ComboBox4.Choose(1);
-  f.VrMediaButton8.Click();
-  ASSERT_TRUE(s.RunUntil([&] { return f.StaticText18.Caption() == "2048"; }, 2000));
+  f.ModeTab.ComboBox4.Choose(1);
+  f.ModeTab.VrMediaButton8.Click();
+  ASSERT_TRUE(s.RunUntil([&] { return f.StatusPanel.StaticText18.Caption() == "2048"; }, 2000));
   ASSERT_TRUE(s.RunUntilStreaming());
   EXPECT_EQ(s.SentCommandsFrom(before), (std::vector<int>{29, 29, 29, 29, 5, 7}));
 
   // Refused for ever: eleven repeats, and the twelfth refusal drops the link.
   before = s.SentCount();
   s.Sensor.Faults.Refuse = {-1, 4};
-  f.ComboBox1.Choose(1);
-  f.VrMediaButton4.Click();
-  ASSERT_TRUE(s.RunUntil([&] { return f.Link.LinkState == TLinkState::lsIdle; }, 3000));
+  f.ModeTab.ComboBox1.Choose(1);
+  f.ModeTab.VrMediaButton4.Click();
+  ASSERT_TRUE(s.RunUntil([&] { return f.Link.State() == TLinkState::lsIdle; }, 3000));
   EXPECT_EQ(s.SentCommandsFrom(before), std::vector<int>(12, 4));
-  EXPECT_EQ(f.StaticText2.Caption(), kMsgBadExchange);
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), kMsgBadExchange);
   EXPECT_EQ(s.Sensor.State.OutputForm, 0);
 }
 
@@ -233,7 +233,7 @@ TEST(Dialogue, ReadingWithAnImpossibleLevelCodeLeavesThePanelAlone) {
   s.Sensor.Tank.SetVolume(kQuarterLitres);
   TForm1& f = s.Start();
   ASSERT_TRUE(s.RunUntilStreaming());
-  const int activity = f.VrGauge1.Position();
+  const int activity = f.StatusPanel.VrGauge1.Position();
 
   s.Sensor.Tank.SetVolume(kHalfLitres);
   s.Sensor.Faults.BadLevel = {1, 7};
@@ -241,12 +241,12 @@ TEST(Dialogue, ReadingWithAnImpossibleLevelCodeLeavesThePanelAlone) {
   ASSERT_TRUE(s.RunUntil([&] { return s.Sensor.FramesSent() == framesBefore + 1; }, 200));
   s.RunFor(20);  // the frame has arrived, the next one has not
   EXPECT_GE(s.Sensor.LastReading()->LevelCode, 16384);
-  EXPECT_EQ(f.StaticText21.Caption(), "23000");
-  EXPECT_EQ(f.StaticText22.Caption(), "1024");
-  EXPECT_EQ(f.VrGauge1.Position(), activity);
+  EXPECT_EQ(f.StatusPanel.StaticText21.Caption(), "23000");
+  EXPECT_EQ(f.StatusPanel.StaticText22.Caption(), "1024");
+  EXPECT_EQ(f.StatusPanel.VrGauge1.Position(), activity);
 
-  ASSERT_TRUE(s.RunUntil([&] { return f.StaticText21.Caption() == "18000"; }, 200));
-  EXPECT_EQ(f.StaticText22.Caption(), "2048");
+  ASSERT_TRUE(s.RunUntil([&] { return f.StatusPanel.StaticText21.Caption() == "18000"; }, 200));
+  EXPECT_EQ(f.StatusPanel.StaticText22.Caption(), "2048");
 }
 
 }  // namespace

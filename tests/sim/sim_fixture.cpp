@@ -23,8 +23,8 @@ TForm1& SimHarness::Start() {
 bool SimHarness::RunUntilStreaming(int64_t limitMs) {
   return RunUntil(
       [this] {
-        return Form().Link.LinkState == TLinkState::lsPolling && Sensor.LastReading() &&
-               Form().StaticText21.Caption() == std::to_string(Sensor.LastReading()->Frequency);
+        return Form().Link.State() == TLinkState::lsPolling && Sensor.LastReading() &&
+               Form().StatusPanel.StaticText21.Caption() == std::to_string(Sensor.LastReading()->Frequency);
       },
       limitMs);
 }

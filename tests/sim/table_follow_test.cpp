@@ -16,7 +16,7 @@ class TableFollow : public TankTest {
  protected:
   // Records the curve the table had at each announcement.
   void Watch() {
-    f->Tank.WatchTable([this] { seen.push_back(TankCurve(f->Tank.Table)); });
+    f->TankTable.WatchTable([this] { seen.push_back(TankCurve(f->TankTable.Table)); });
   }
   // The curve of the rows, none out of order.
   static std::vector<TCurvePoint> Curve(const std::vector<Row>& rows) {
@@ -39,24 +39,24 @@ TEST_F(TableFollow, StartAcceptDeleteEditAndContinueEachAnnounceTheNewRows) {
   // Accepting a point.
   Fill(30);
   const Row taken = Reading(30);
-  f->BitBtn10.Click();
+  f->TankTab.BitBtn10.Click();
   ASSERT_EQ(seen.size(), 2u);
   rows.push_back(taken);
   EXPECT_EQ(seen.back(), Curve(rows));
 
   // Editing the second row's volume shifts it and the later rows.
-  f->StringGrid1.ClickRow(2);
-  f->BitBtn8.Click();
-  f->RxSpinEdit5.TypeText("15");
-  f->VrMediaButton3.Click();
+  f->TankTab.StringGrid1.ClickRow(2);
+  f->TankTab.BitBtn8.Click();
+  f->TankTab.RxSpinEdit5.TypeText("15");
+  f->TankTab.VrMediaButton3.Click();
   ASSERT_EQ(seen.size(), 3u);
   for (size_t i = 1; i < rows.size(); ++i) rows[i].Volume += 5;
   EXPECT_EQ(seen.back(), Curve(rows));
 
   // Deleting from the third row on.
-  f->StringGrid1.ClickRow(3);
+  f->TankTab.StringGrid1.ClickRow(3);
   s.H.Dialogs.AnswerTo["Вы хотите удалить строки начиная с 3?"] = true;
-  f->BitBtn7.Click();
+  f->TankTab.BitBtn7.Click();
   ASSERT_EQ(seen.size(), 4u);
   rows.resize(2);
   EXPECT_EQ(seen.back(), Curve(rows));
@@ -64,12 +64,12 @@ TEST_F(TableFollow, StartAcceptDeleteEditAndContinueEachAnnounceTheNewRows) {
   // Finishing (slopes only, the rows stay) announces nothing; a new calibration empties the
   // table.
   s.H.Dialogs.AnswerTo["Тарировка завершена?"] = true;
-  f->BitBtn9.Click();
-  ASSERT_TRUE(s.RunUntil([&] { return !f->Tank.TankCalibrationActive; }, 30000));
+  f->TankTab.BitBtn9.Click();
+  ASSERT_TRUE(s.RunUntil([&] { return !f->TankProcedure.TankCalibrationActive(); }, 30000));
   EXPECT_EQ(seen.size(), 4u);
   s.H.Dialogs.AnswerTo["Таблица с таким именем существует. Перезаписать?"] = true;
-  f->BitBtn9.Click();
-  ASSERT_TRUE(f->Tank.TankCalibrationActive) << f->StaticText2.Caption();
+  f->TankTab.BitBtn9.Click();
+  ASSERT_TRUE(f->TankProcedure.TankCalibrationActive()) << f->StatusLine.StaticText2.Caption();
   ASSERT_EQ(seen.size(), 5u);
   EXPECT_TRUE(seen.back().empty());
 }
@@ -79,13 +79,13 @@ TEST_F(TableFollow, ARecalculatedTableIsAnnouncedWithItsNewFrequencies) {
   const std::vector<Row> rows = {{0, 10, 14000}, {50, 500, 9000}, {100, 1000, 4100}};
   Continue(kHeader, rows);
   Watch();
-  f->BitBtn15.Click();  // "Замена датчика"
-  f->BitBtn17.Click();  // "Ручной"
-  f->RxSpinEdit6.TypeText("15000");
-  f->RxSpinEdit7.TypeText("4000");
-  f->VrMediaButton7.Click();
-  f->BitBtn18.Click();  // "Перерасчет таблицы"
-  ASSERT_EQ(seen.size(), 1u) << f->StaticText2.Caption();
+  f->TankTab.BitBtn15.Click();  // "Замена датчика"
+  f->ReplacementPanel.BitBtn17.Click();  // "Ручной"
+  f->ReplacementPanel.RxSpinEdit6.TypeText("15000");
+  f->ReplacementPanel.RxSpinEdit7.TypeText("4000");
+  f->ReplacementPanel.VrMediaButton7.Click();
+  f->ReplacementPanel.BitBtn18.Click();  // "Перерасчет таблицы"
+  ASSERT_EQ(seen.size(), 1u) << f->StatusLine.StaticText2.Caption();
   // The frequencies of the worked example for this table and pair.
   EXPECT_EQ(seen.back(), Curve({{0, 10, 14892}, {50, 500, 9515}, {100, 1000, 4246}}));
 }
@@ -97,25 +97,25 @@ TEST_F(TableFollow, RefusedChangesAnnounceNothing) {
   Watch();
   // The same reading again: the frequency does not fall, the point is refused.
   Fill(20);
-  f->BitBtn10.Click();
-  f->BitBtn10.Click();
+  f->TankTab.BitBtn10.Click();
+  f->TankTab.BitBtn10.Click();
   EXPECT_TRUE(seen.empty());
   // Deleting answered No.
-  f->StringGrid1.ClickRow(2);
-  f->BitBtn7.Click();
+  f->TankTab.StringGrid1.ClickRow(2);
+  f->TankTab.BitBtn7.Click();
   // The table file cannot be replaced: neither a deletion nor an edit is made.
   fs::remove(TableFile("А123ВС"));
   fs::create_directories(TableFile("А123ВС") / "x");
   s.H.Dialogs.AnswerTo["Вы хотите удалить строки начиная с 2?"] = true;
-  f->BitBtn7.Click();
-  f->BitBtn8.Click();
-  f->RxSpinEdit5.TypeText("15");
-  f->VrMediaButton3.Click();
+  f->TankTab.BitBtn7.Click();
+  f->TankTab.BitBtn8.Click();
+  f->TankTab.RxSpinEdit5.TypeText("15");
+  f->TankTab.VrMediaButton3.Click();
   EXPECT_TRUE(seen.empty());
   // A table file that is no table.
   const fs::path bad = Tables() / "bad.tar";
   WriteFileBytes(bad, " 0\r\n");
-  EXPECT_EQ(f->Tank.LoadTankFile(bad.string()), TTankLoad::BadFile);
+  EXPECT_EQ(f->TankFile.LoadTankFile(bad.string()), TTankLoad::BadFile);
   EXPECT_TRUE(seen.empty());
 }
 

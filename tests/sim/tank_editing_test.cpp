@@ -20,7 +20,7 @@ class TankEditing : public TankTest {
     for (int i = 0; i < count; ++i) rows.push_back({10 * i, 82 * i, 28000 - 400 * i});
     Continue(kHeader, rows);
   }
-  void Select(int gridRow) { f->StringGrid1.ClickRow(gridRow); }
+  void Select(int gridRow) { f->TankTab.StringGrid1.ClickRow(gridRow); }
   void AnswerYes(const std::string& question) { s.H.Dialogs.AnswerTo[question] = true; }
   std::vector<Row> First(size_t n) const { return {rows.begin(), rows.begin() + n}; }
   std::vector<Row> rows;
@@ -30,16 +30,16 @@ TEST_F(TankEditing, DeletingFromRow4KeepsThreeRows) {
   ContinueWith(10);
   Select(4);
   AnswerYes("Вы хотите удалить строки начиная с 4?");
-  f->BitBtn7.Click();
+  f->TankTab.BitBtn7.Click();
   EXPECT_EQ(s.H.Dialogs.Questions,
             std::vector<std::string>{"ВНИМАНИЕ|Вы хотите удалить строки начиная с 4?"});
   EXPECT_EQ(Rows(), First(3));
   for (int row = 4; row <= 10; ++row) EXPECT_EQ(GridRow(row), kBlank) << row;
-  EXPECT_EQ(f->StringGrid1.Cell(1, 3), "   20");
-  EXPECT_EQ(f->StringGrid1.TopRow(), 1);
-  EXPECT_EQ(f->StaticText4.Caption(), "4");
-  EXPECT_EQ(f->RxSpinEdit3.Value(), 30);
-  EXPECT_EQ(f->RxSpinEdit3.MinValue(), 21);
+  EXPECT_EQ(f->TankTab.StringGrid1.Cell(1, 3), "   20");
+  EXPECT_EQ(f->TankTab.StringGrid1.TopRow(), 1);
+  EXPECT_EQ(f->TankTab.StaticText4.Caption(), "4");
+  EXPECT_EQ(f->TankTab.RxSpinEdit3.Value(), 30);
+  EXPECT_EQ(f->TankTab.RxSpinEdit3.MinValue(), 21);
   EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, First(3)));
 }
 
@@ -47,17 +47,17 @@ TEST_F(TankEditing, DeletingFromRow1EmptiesTheTableAndKeepsTheHeader) {
   ContinueWith(5);
   Select(1);
   AnswerYes("Вы хотите удалить строки начиная с 1?");
-  f->BitBtn7.Click();
-  EXPECT_EQ(f->Tank.Table.PointCount, 0);
+  f->TankTab.BitBtn7.Click();
+  EXPECT_EQ(f->TankTable.Table.PointCount, 0);
   EXPECT_EQ(GridRow(1), kBlank);
-  EXPECT_EQ(f->StaticText4.Caption(), "1");
-  EXPECT_EQ(f->StaticText5.Caption(), "0");
-  EXPECT_TRUE(f->StaticText5.Visible());
-  EXPECT_FALSE(f->RxSpinEdit3.Visible());
+  EXPECT_EQ(f->TankTab.StaticText4.Caption(), "1");
+  EXPECT_EQ(f->TankTab.StaticText5.Caption(), "0");
+  EXPECT_TRUE(f->TankTab.StaticText5.Visible());
+  EXPECT_FALSE(f->TankTab.RxSpinEdit3.Visible());
   EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, {}));
   // The next point is the first again: volume 0.
   Fill(3);
-  f->BitBtn10.Click();
+  f->TankTab.BitBtn10.Click();
   EXPECT_EQ(Rows(), std::vector<Row>{Reading(0)});
 }
 
@@ -65,17 +65,17 @@ TEST_F(TankEditing, AnsweringNoDeletesNothing) {
   ContinueWith(5);
   const std::string file = FileOf("А123ВС");
   Select(1);
-  f->BitBtn7.Click();
+  f->TankTab.BitBtn7.Click();
   EXPECT_EQ(Rows(), rows);
-  EXPECT_EQ(f->StringGrid1.Cell(3, 1), "28000");
+  EXPECT_EQ(f->TankTab.StringGrid1.Cell(3, 1), "28000");
   EXPECT_EQ(FileOf("А123ВС"), file);
 }
 
 TEST_F(TankEditing, TheSelectedRowStaysUntilTheNextClick) {
   ContinueWith(8);
   Select(6);
-  f->BitBtn7.Click();
-  f->BitBtn7.Click();
+  f->TankTab.BitBtn7.Click();
+  f->TankTab.BitBtn7.Click();
   EXPECT_EQ(s.H.Dialogs.Questions,
             (std::vector<std::string>{"ВНИМАНИЕ|Вы хотите удалить строки начиная с 6?",
                                       "ВНИМАНИЕ|Вы хотите удалить строки начиная с 6?"}));
@@ -83,13 +83,13 @@ TEST_F(TankEditing, TheSelectedRowStaysUntilTheNextClick) {
 
 TEST_F(TankEditing, NoRowSelectedOrBeyondTheTableDoesNothing) {
   ContinueWith(3);
-  f->BitBtn7.Click();  // no row clicked yet
-  f->BitBtn8.Click();
+  f->TankTab.BitBtn7.Click();  // no row clicked yet
+  f->TankTab.BitBtn8.Click();
   Select(5);
-  f->BitBtn7.Click();
-  f->BitBtn8.Click();
+  f->TankTab.BitBtn7.Click();
+  f->TankTab.BitBtn8.Click();
   EXPECT_TRUE(s.H.Dialogs.Questions.empty());
-  EXPECT_FALSE(f->RxSpinEdit5.Visible());
+  EXPECT_FALSE(f->TankTab.RxSpinEdit5.Visible());
   EXPECT_EQ(Rows(), rows);
 }
 
@@ -100,20 +100,20 @@ TEST_F(TankEditing, ChangesThatCannotReachTheFileAreNotMade) {
   fs::create_directories(TableFile("А123ВС") / "x");
   Select(2);
   AnswerYes("Вы хотите удалить строки начиная с 2?");
-  f->BitBtn7.Click();
+  f->TankTab.BitBtn7.Click();
   EXPECT_EQ(s.H.Dialogs.MessageBoxes,
             std::vector<std::string>{"Файл T_А123ВС.tar не удается открыть"});
   EXPECT_EQ(Rows(), rows);
-  EXPECT_EQ(f->StringGrid1.Cell(3, 4), "26800");
-  EXPECT_EQ(f->StaticText4.Caption(), "5");
+  EXPECT_EQ(f->TankTab.StringGrid1.Cell(3, 4), "26800");
+  EXPECT_EQ(f->TankTab.StaticText4.Caption(), "5");
 
-  f->BitBtn8.Click();
-  f->RxSpinEdit5.TypeText("15");
-  f->VrMediaButton3.Click();
+  f->TankTab.BitBtn8.Click();
+  f->TankTab.RxSpinEdit5.TypeText("15");
+  f->TankTab.VrMediaButton3.Click();
   EXPECT_EQ(s.H.Dialogs.MessageBoxes.size(), 2u);
   EXPECT_EQ(Rows(), rows);
-  EXPECT_EQ(f->StringGrid1.Cell(1, 2), "   10");
-  EXPECT_TRUE(f->VrMediaButton3.Visible());  // for another try
+  EXPECT_EQ(f->TankTab.StringGrid1.Cell(1, 2), "   10");
+  EXPECT_TRUE(f->TankTab.VrMediaButton3.Visible());  // for another try
 }
 
 // The play button takes no focus, so the editor is not left before it acts: a volume typed
@@ -128,16 +128,16 @@ TEST_F(TankEditing, AVolumeTypedBeyondTheEditorsRangeIsHeldToIt) {
   };
   for (const auto& [typed, volumes] : cases) {
     Select(3);
-    f->BitBtn8.Click();
-    f->RxSpinEdit5.TypeText(typed);
-    f->VrMediaButton3.Click();
+    f->TankTab.BitBtn8.Click();
+    f->TankTab.RxSpinEdit5.TypeText(typed);
+    f->TankTab.VrMediaButton3.Click();
     EXPECT_EQ(Volumes(), volumes) << typed;
   }
   // Taking a point likewise: the next volume stops at 16383.
   Fill(30);
-  f->RxSpinEdit3.TypeText("99999");
-  f->BitBtn10.Click();
-  EXPECT_EQ(Volumes(), (std::vector<int>{0, 10, 11, 16383})) << f->StaticText2.Caption();
+  f->TankTab.RxSpinEdit3.TypeText("99999");
+  f->TankTab.BitBtn10.Click();
+  EXPECT_EQ(Volumes(), (std::vector<int>{0, 10, 11, 16383})) << f->StatusLine.StaticText2.Caption();
 }
 
 TEST_F(TankEditing, EditingARowShiftsItAndTheRowsAfterIt) {
@@ -145,21 +145,21 @@ TEST_F(TankEditing, EditingARowShiftsItAndTheRowsAfterIt) {
   rows = {{0, 0, 28000}, {10, 82, 27600}, {20, 164, 27200}, {30, 246, 26800}};
   Continue(kHeader, rows);
   Select(3);
-  f->BitBtn8.Click();
-  EXPECT_TRUE(f->RxSpinEdit5.Visible());
-  EXPECT_TRUE(f->VrMediaButton3.Visible());
-  EXPECT_EQ(f->RxSpinEdit5.MinValue(), 11);
-  EXPECT_EQ(f->RxSpinEdit5.Value(), 20);
-  f->RxSpinEdit5.TypeText("25");
-  f->VrMediaButton3.Click();
+  f->TankTab.BitBtn8.Click();
+  EXPECT_TRUE(f->TankTab.RxSpinEdit5.Visible());
+  EXPECT_TRUE(f->TankTab.VrMediaButton3.Visible());
+  EXPECT_EQ(f->TankTab.RxSpinEdit5.MinValue(), 11);
+  EXPECT_EQ(f->TankTab.RxSpinEdit5.Value(), 20);
+  f->TankTab.RxSpinEdit5.TypeText("25");
+  f->TankTab.VrMediaButton3.Click();
   EXPECT_EQ(Volumes(), (std::vector<int>{0, 10, 25, 35}));
-  EXPECT_EQ(f->StringGrid1.Cell(1, 3), "   25");
-  EXPECT_EQ(f->StringGrid1.Cell(1, 4), "   35");
-  EXPECT_EQ(f->StringGrid1.Cell(3, 4), "26800");
-  EXPECT_FALSE(f->RxSpinEdit5.Visible());
-  EXPECT_FALSE(f->VrMediaButton3.Visible());
-  EXPECT_EQ(f->RxSpinEdit3.MinValue(), 36);
-  EXPECT_EQ(f->RxSpinEdit3.Value(), 45);
+  EXPECT_EQ(f->TankTab.StringGrid1.Cell(1, 3), "   25");
+  EXPECT_EQ(f->TankTab.StringGrid1.Cell(1, 4), "   35");
+  EXPECT_EQ(f->TankTab.StringGrid1.Cell(3, 4), "26800");
+  EXPECT_FALSE(f->TankTab.RxSpinEdit5.Visible());
+  EXPECT_FALSE(f->TankTab.VrMediaButton3.Visible());
+  EXPECT_EQ(f->TankTab.RxSpinEdit3.MinValue(), 36);
+  EXPECT_EQ(f->TankTab.RxSpinEdit3.Value(), 45);
   rows[2].Volume = 25;
   rows[3].Volume = 35;
   EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, rows));
@@ -170,46 +170,46 @@ TEST_F(TankEditing, EditingTheFirstRowStartsAtZero) {
   rows = {{0, 0, 28000}, {10, 82, 27600}, {20, 164, 27200}, {30, 246, 26800}};
   Continue(kHeader, rows);
   Select(1);
-  f->BitBtn8.Click();
-  EXPECT_EQ(f->RxSpinEdit5.MinValue(), 0);
-  EXPECT_EQ(f->RxSpinEdit5.Value(), 0);
-  f->RxSpinEdit5.StepUp();
-  for (int i = 0; i < 4; ++i) f->RxSpinEdit5.StepUp();
-  f->VrMediaButton3.Click();
+  f->TankTab.BitBtn8.Click();
+  EXPECT_EQ(f->TankTab.RxSpinEdit5.MinValue(), 0);
+  EXPECT_EQ(f->TankTab.RxSpinEdit5.Value(), 0);
+  f->TankTab.RxSpinEdit5.StepUp();
+  for (int i = 0; i < 4; ++i) f->TankTab.RxSpinEdit5.StepUp();
+  f->TankTab.VrMediaButton3.Click();
   EXPECT_EQ(Volumes(), (std::vector<int>{5, 15, 25, 35}));
 }
 
 TEST_F(TankEditing, ApplyingAfterTheRowWasDeletedChangesNoRow) {
   ContinueWith(4);
   Select(4);
-  f->BitBtn8.Click();
-  f->RxSpinEdit5.TypeText("50");
+  f->TankTab.BitBtn8.Click();
+  f->TankTab.RxSpinEdit5.TypeText("50");
   AnswerYes("Вы хотите удалить строки начиная с 3?");
   Select(3);
-  f->BitBtn7.Click();
-  f->VrMediaButton3.Click();
+  f->TankTab.BitBtn7.Click();
+  f->TankTab.VrMediaButton3.Click();
   EXPECT_EQ(Volumes(), (std::vector<int>{0, 10}));
   EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, First(2)));
-  EXPECT_FALSE(f->VrMediaButton3.Visible());
+  EXPECT_FALSE(f->TankTab.VrMediaButton3.Visible());
 }
 
 TEST_F(TankEditing, ChangedHeaderFieldRewritesTheFileOnceWhenLeft) {
   ContinueWith(2);
-  f->Edit1.SetText("ЗИЛ-130");
-  f->Edit1.Exit();
+  f->TankTab.Edit1.SetText("ЗИЛ-130");
+  f->TankTab.Edit1.Exit();
   std::vector<std::string> header = kHeader;
   header[1] = "ЗИЛ-130";
   EXPECT_EQ(FileOf("А123ВС"), FileBytes(header, 10, rows));
   // Leaving it again without a change writes nothing.
   WriteFileBytes(TableFile("А123ВС"), "marker");
-  f->Edit1.Exit();
+  f->TankTab.Edit1.Exit();
   EXPECT_EQ(FileOf("А123ВС"), "marker");
 }
 
 TEST_F(TankEditing, EachHeaderFieldHasItsLine) {
   ContinueWith(1);
   std::vector<std::string> header = kHeader;
-  TEdit* edits[] = {&f->Edit2, &f->Edit1, &f->Edit3, &f->Edit4, &f->Edit5};
+  TEdit* edits[] = {&f->TankTab.Edit2, &f->TankTab.Edit1, &f->TankTab.Edit3, &f->TankTab.Edit4, &f->TankTab.Edit5};
   for (int i : {0, 1, 3, 4}) {
     SCOPED_TRACE(i);
     header[i] = "новое " + std::to_string(i);
@@ -222,28 +222,28 @@ TEST_F(TankEditing, EachHeaderFieldHasItsLine) {
 TEST_F(TankEditing, SealNumberAndTheCalibrationTabsNumberWriteNothing) {
   ContinueWith(2);
   WriteFileBytes(TableFile("А123ВС"), "marker");
-  f->Edit7.SetText("12345");
-  f->Edit7.Exit();
-  f->Edit6.SetText("В777ОР");
-  f->Edit6.Exit();
+  f->TankTab.Edit7.SetText("12345");
+  f->TankTab.Edit7.Exit();
+  f->CalibrationTab.Edit6.SetText("В777ОР");
+  f->CalibrationTab.Edit6.Exit();
   EXPECT_EQ(FileOf("А123ВС"), "marker");
   EXPECT_FALSE(fs::exists(TableFile("В777ОР")));
 }
 
 TEST_F(TankEditing, HeaderChangesWithoutACalibrationWriteNothing) {
   StartAt(0);
-  f->Edit3.SetText("А123ВС");
-  f->Edit1.SetText("ЗИЛ");
-  f->Edit1.Exit();
-  f->Edit3.Exit();
+  f->TankTab.Edit3.SetText("А123ВС");
+  f->TankTab.Edit1.SetText("ЗИЛ");
+  f->TankTab.Edit1.Exit();
+  f->TankTab.Edit3.Exit();
   EXPECT_FALSE(fs::exists(TableFile("А123ВС")));
 }
 
 TEST_F(TankEditing, NewRegistrationNumberGetsTheWholeTableAndTheOldFileStays) {
   ContinueWith(2);
   const std::string old = FileOf("А123ВС");
-  f->Edit3.SetText("А124ВС");
-  f->Edit3.Exit();
+  f->TankTab.Edit3.SetText("А124ВС");
+  f->TankTab.Edit3.Exit();
   std::vector<std::string> header = kHeader;
   header[2] = "А124ВС";
   EXPECT_EQ(FileOf("А124ВС"), FileBytes(header, 10, rows));
@@ -251,7 +251,7 @@ TEST_F(TankEditing, NewRegistrationNumberGetsTheWholeTableAndTheOldFileStays) {
   EXPECT_TRUE(s.H.Dialogs.Questions.empty());
   // Later points go to the new file.
   Fill(20);
-  f->BitBtn10.Click();
+  f->TankTab.BitBtn10.Click();
   rows.push_back(Reading(20));
   EXPECT_EQ(FileOf("А124ВС"), FileBytes(header, 10, rows));
   EXPECT_EQ(FileOf("А123ВС"), old);
@@ -261,20 +261,20 @@ TEST_F(TankEditing, NewRegistrationNumberOntoAnotherTableAsksFirst) {
   ContinueWith(2);
   const std::string other = FileBytes({"", "", "А124ВС", "", ""}, 5, {{0, 0, 20000}});
   WriteFileBytes(TableFile("А124ВС"), other);
-  f->Edit3.SetText("А124ВС");
-  f->Edit6.Exit();  // the shared handler looks at Edit3
+  f->TankTab.Edit3.SetText("А124ВС");
+  f->CalibrationTab.Edit6.Exit();  // the shared handler looks at Edit3
   EXPECT_EQ(s.H.Dialogs.Questions,
             std::vector<std::string>{"ВНИМАНИЕ!|Таблица с таким именем существует. Перезаписать?"});
-  EXPECT_EQ(f->Edit3.Text(), "А123ВС");
+  EXPECT_EQ(f->TankTab.Edit3.Text(), "А123ВС");
   EXPECT_EQ(FileOf("А124ВС"), other);
   Fill(20);
-  f->BitBtn10.Click();
+  f->TankTab.BitBtn10.Click();
   EXPECT_EQ(FileOf("А124ВС"), other);
 
   rows.push_back(Reading(20));
   AnswerYes("Таблица с таким именем существует. Перезаписать?");
-  f->Edit3.SetText("А124ВС");
-  f->Edit3.Exit();
+  f->TankTab.Edit3.SetText("А124ВС");
+  f->TankTab.Edit3.Exit();
   std::vector<std::string> header = kHeader;
   header[2] = "А124ВС";
   EXPECT_EQ(FileOf("А124ВС"), FileBytes(header, 10, rows));
@@ -282,12 +282,12 @@ TEST_F(TankEditing, NewRegistrationNumberOntoAnotherTableAsksFirst) {
 
 TEST_F(TankEditing, NewRegistrationNumberThatCannotNameAFileIsTakenBack) {
   ContinueWith(2);
-  f->Edit3.SetText("../А124ВС");
-  f->Edit3.Exit();
-  EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Неправильно введен гос.номер");
-  EXPECT_EQ(f->Edit3.Text(), "А123ВС");
+  f->TankTab.Edit3.SetText("../А124ВС");
+  f->TankTab.Edit3.Exit();
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "Ошибка! Неправильно введен гос.номер");
+  EXPECT_EQ(f->TankTab.Edit3.Text(), "А123ВС");
   Fill(20);
-  f->BitBtn10.Click();
+  f->TankTab.BitBtn10.Click();
   rows.push_back(Reading(20));
   EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, rows));
 }

@@ -33,7 +33,7 @@ class TankTest : public testing::Test {
   void Fill(double litres) {
     s.Sensor.Tank.SetVolume(litres);
     const int expected = s.Sensor.CurrentReading().Frequency;
-    ASSERT_TRUE(s.RunUntil([&] { return f->Sensor.GaugeFrequency == expected; }, 1000));
+    ASSERT_TRUE(s.RunUntil([&] { return f->Sensor.Values().GaugeFrequency == expected; }, 1000));
   }
   // The row a point taken now would store (volume aside), from the sensor's side.
   Row Reading(int volume) const {
@@ -68,11 +68,11 @@ class TankTest : public testing::Test {
   }
 
   void SetHeader(const std::vector<std::string>& texts) {
-    TEdit* edits[] = {&f->Edit2, &f->Edit1, &f->Edit3, &f->Edit4, &f->Edit5};
+    TEdit* edits[] = {&f->TankTab.Edit2, &f->TankTab.Edit1, &f->TankTab.Edit3, &f->TankTab.Edit4, &f->TankTab.Edit5};
     for (size_t i = 0; i < texts.size(); ++i) edits[i]->SetText(texts[i]);
   }
   std::vector<std::string> Header() const {
-    return {f->Edit2.Text(), f->Edit1.Text(), f->Edit3.Text(), f->Edit4.Text(), f->Edit5.Text()};
+    return {f->TankTab.Edit2.Text(), f->TankTab.Edit1.Text(), f->TankTab.Edit3.Text(), f->TankTab.Edit4.Text(), f->TankTab.Edit5.Text()};
   }
 
   // Continues a calibration from a table file of the tables folder, written for the test.
@@ -81,13 +81,13 @@ class TankTest : public testing::Test {
     const std::filesystem::path file = TableFile(header.at(2));
     WriteFileBytes(file, FileBytes(header, discreteness, rows));
     s.H.Dialogs.Files.push_back(file.string());
-    f->BitBtn6.Click();
-    ASSERT_TRUE(f->Tank.TankCalibrationActive) << f->StaticText2.Caption();
+    f->TankTab.BitBtn6.Click();
+    ASSERT_TRUE(f->TankProcedure.TankCalibrationActive()) << f->StatusLine.StaticText2.Caption();
   }
 
   std::vector<Row> Rows() const {
     std::vector<Row> rows;
-    const TTankTable& t = f->Tank.Table;
+    const TTankTable& t = f->TankTable.Table;
     for (int i = 0; i < t.PointCount; ++i)
       rows.push_back({t.Volume[i], t.LevelCode[i], t.Frequency[i]});
     return rows;
@@ -99,7 +99,7 @@ class TankTest : public testing::Test {
   }
   std::vector<std::string> GridRow(int row) const {
     std::vector<std::string> cells;
-    for (int c = 0; c < 4; ++c) cells.push_back(f->StringGrid1.Cell(c, row));
+    for (int c = 0; c < 4; ++c) cells.push_back(f->TankTab.StringGrid1.Cell(c, row));
     return cells;
   }
   std::vector<sim::TStoredPoint> StoredTable() const { return s.Sensor.State.Table; }

@@ -24,24 +24,24 @@ class TankProcedure : public TankTest {
   // Starts a calibration under the header, with no file of that name yet.
   void StartCalibration(const std::vector<std::string>& header = kHeader) {
     SetHeader(header);
-    f->BitBtn9.Click();
-    ASSERT_TRUE(f->Tank.TankCalibrationActive) << f->StaticText2.Caption();
+    f->TankTab.BitBtn9.Click();
+    ASSERT_TRUE(f->TankProcedure.TankCalibrationActive()) << f->StatusLine.StaticText2.Caption();
   }
-  void Accept() { f->BitBtn10.Click(); }
+  void Accept() { f->TankTab.BitBtn10.Click(); }
   // Answers the finish's question with Yes and finishes.
   void Finish() {
     s.H.Dialogs.AnswerTo[kFinished] = true;
-    f->BitBtn9.Click();
+    f->TankTab.BitBtn9.Click();
   }
-  bool WriteEnded() const { return !f->Tank.TankCalibrationActive; }
+  bool WriteEnded() const { return !f->TankProcedure.TankCalibrationActive(); }
   // A calibration in progress whose finish was refused (its last frequency rises), which gives
   // "Продолжить тарировку" back while points can still be taken; the sensor reads F = 26800.
   void InProgressAfterARefusedFinish() {
     StartAt(30);
     Continue(kMine, kRising);
     Finish();
-    ASSERT_EQ(f->StaticText2.Caption(), kInvalidTable);
-    ASSERT_TRUE(f->BitBtn6.Enabled());
+    ASSERT_EQ(f->StatusLine.StaticText2.Caption(), kInvalidTable);
+    ASSERT_TRUE(f->TankTab.BitBtn6.Enabled());
   }
   // The next point goes to the calibration's own file, after its rows.
   void NextPointGoesToItsOwnFile(const std::vector<std::string>& header) {
@@ -58,26 +58,26 @@ class TankProcedure : public TankTest {
 TEST_F(TankProcedure, StartSwitchesTheSensorToCodesAndWritesTheHeader) {
   s.Sensor.State.OutputForm = 1;  // litres
   StartAt(0);
-  f->ComboBox1.SetItemIndex(1);
+  f->ModeTab.ComboBox1.SetItemIndex(1);
   SetHeader(kHeader);
-  f->RxSpinEdit8.SetValue(25);
+  f->TankTab.RxSpinEdit8.SetValue(25);
   const size_t before = s.SentCount();
-  f->BitBtn9.Click();
+  f->TankTab.BitBtn9.Click();
 
   EXPECT_TRUE(s.H.Dialogs.Questions.empty());  // no file of that name yet
   EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 25, {}));
-  EXPECT_EQ(f->BitBtn9.Caption(), "Закончить тарировку");
-  EXPECT_EQ(f->StaticText4.Caption(), "1");
-  EXPECT_EQ(f->StaticText5.Caption(), "0");
-  EXPECT_TRUE(f->StaticText5.Visible());
-  EXPECT_FALSE(f->RxSpinEdit3.Visible());
-  for (TControl* b : {&f->BitBtn10, &f->BitBtn7, &f->BitBtn8, &f->BitBtn11}) {
+  EXPECT_EQ(f->TankTab.BitBtn9.Caption(), "Закончить тарировку");
+  EXPECT_EQ(f->TankTab.StaticText4.Caption(), "1");
+  EXPECT_EQ(f->TankTab.StaticText5.Caption(), "0");
+  EXPECT_TRUE(f->TankTab.StaticText5.Visible());
+  EXPECT_FALSE(f->TankTab.RxSpinEdit3.Visible());
+  for (TControl* b : {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8, &f->TankTab.BitBtn11}) {
     EXPECT_TRUE(b->Enabled()) << b->Name();
   }
-  EXPECT_FALSE(f->BitBtn6.Enabled());
-  EXPECT_FALSE(f->TabSheet2.Enabled());
-  EXPECT_FALSE(f->TabSheet3.Enabled());
-  EXPECT_EQ(f->ComboBox1.ItemIndex(), 0);
+  EXPECT_FALSE(f->TankTab.BitBtn6.Enabled());
+  EXPECT_FALSE(f->ModeTab.TabSheet2.Enabled());
+  EXPECT_FALSE(f->CalibrationTab.TabSheet3.Enabled());
+  EXPECT_EQ(f->ModeTab.ComboBox1.ItemIndex(), 0);
 
   // Command 4 with "Code" goes out at the next tick; the stream then gives the tabs back.
   ASSERT_TRUE(s.RunUntil([&] { return s.SentCommandsFrom(before).size() == 3; }, 1000));
@@ -85,13 +85,13 @@ TEST_F(TankProcedure, StartSwitchesTheSensorToCodesAndWritesTheHeader) {
   EXPECT_EQ(s.H.Port.Sent[before].Bytes, Harness::Request(1, 4, {0}));
   ASSERT_TRUE(s.RunUntilStreaming());
   EXPECT_EQ(s.Sensor.State.OutputForm, 0);
-  EXPECT_TRUE(f->TabSheet2.Enabled());
+  EXPECT_TRUE(f->ModeTab.TabSheet2.Enabled());
 }
 
 TEST_F(TankProcedure, PointsComeFromTheReadingAndReachTheFileAtOnce) {
   StartAt(0);
   StartCalibration();
-  f->RxSpinEdit3.SetValue(500);  // hidden, and ignored for the first point
+  f->TankTab.RxSpinEdit3.SetValue(500);  // hidden, and ignored for the first point
   Accept();
   const Row first = Reading(0);
   EXPECT_EQ(Rows(), std::vector<Row>{first});
@@ -99,22 +99,22 @@ TEST_F(TankProcedure, PointsComeFromTheReadingAndReachTheFileAtOnce) {
   char cells[4][16];
   std::snprintf(cells[2], 16, "%4d", first.LevelCode);
   EXPECT_EQ(GridRow(1), (std::vector<std::string>{"  1", "    0", cells[2], "28000"}));
-  EXPECT_EQ(f->StaticText4.Caption(), "2");
-  EXPECT_TRUE(f->RxSpinEdit3.Visible());
-  EXPECT_FALSE(f->StaticText5.Visible());
-  EXPECT_EQ(f->RxSpinEdit3.Value(), 10);
-  EXPECT_EQ(f->RxSpinEdit3.MinValue(), 1);
+  EXPECT_EQ(f->TankTab.StaticText4.Caption(), "2");
+  EXPECT_TRUE(f->TankTab.RxSpinEdit3.Visible());
+  EXPECT_FALSE(f->TankTab.StaticText5.Visible());
+  EXPECT_EQ(f->TankTab.RxSpinEdit3.Value(), 10);
+  EXPECT_EQ(f->TankTab.RxSpinEdit3.MinValue(), 1);
 
   // The fitter poured 12 l instead of the proposed 10 and types it.
   Fill(12);
-  f->RxSpinEdit3.TypeText("12");
+  f->TankTab.RxSpinEdit3.TypeText("12");
   Accept();
   const Row second = Reading(12);
   EXPECT_EQ(Rows(), (std::vector<Row>{first, second}));
   EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, {first, second}));
-  EXPECT_EQ(f->RxSpinEdit3.Value(), 22);
-  EXPECT_EQ(f->RxSpinEdit3.MinValue(), 13);
-  EXPECT_EQ(f->StaticText2.Caption(), "");
+  EXPECT_EQ(f->TankTab.RxSpinEdit3.Value(), 22);
+  EXPECT_EQ(f->TankTab.RxSpinEdit3.MinValue(), 13);
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "");
 }
 
 struct LimitCase {
@@ -132,16 +132,16 @@ TEST_P(FrequencyLimits, EqualIsAcceptedOutsideLocksTheWindow) {
   StartCalibration();
   Accept();
   if (c.Refusal == nullptr) {
-    EXPECT_EQ(f->Tank.Table.PointCount, 1);
+    EXPECT_EQ(f->TankTable.Table.PointCount, 1);
     EXPECT_TRUE(f->PageControl1.Enabled());
     return;
   }
-  EXPECT_EQ(f->Tank.Table.PointCount, 0);
+  EXPECT_EQ(f->TankTable.Table.PointCount, 0);
   EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, {}));
-  EXPECT_EQ(f->StaticText2.Caption(), c.Refusal);
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), c.Refusal);
   EXPECT_FALSE(f->PageControl1.Enabled());
-  f->StaticText2.Click();  // locked: the message stays
-  EXPECT_EQ(f->StaticText2.Caption(), c.Refusal);
+  f->StatusLine.StaticText2.Click();  // locked: the message stays
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), c.Refusal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,13 +158,13 @@ TEST_F(TankProcedure, FrequencyThatDoesNotFallIsRefused) {
   for (double litres : {10.0, 5.0}) {  // the same frequency, then a higher one
     SCOPED_TRACE(litres);
     Fill(litres);
-    f->ClearStatusLine();
+    f->StatusLine.Clear();
     Accept();
-    EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Очень небольшое изменение частоты");
-    EXPECT_EQ(f->Tank.Table.PointCount, 1);
+    EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "Ошибка! Очень небольшое изменение частоты");
+    EXPECT_EQ(f->TankTable.Table.PointCount, 1);
     EXPECT_EQ(FileOf("А123ВС"), file);
     EXPECT_EQ(GridRow(2), (std::vector<std::string>{" ", " ", " ", " "}));
-    EXPECT_EQ(f->StaticText4.Caption(), "2");
+    EXPECT_EQ(f->TankTab.StaticText4.Caption(), "2");
   }
 }
 
@@ -174,17 +174,17 @@ TEST_F(TankProcedure, The254thPointIsTakenAndTheNextRefused) {
   for (int i = 0; i < 253; ++i) rows.push_back({10 * i, i, 30000 - 10 * i});  // down to 27480
   Continue(kHeader, rows);
   Accept();
-  EXPECT_EQ(f->Tank.Table.PointCount, 254);
-  EXPECT_EQ(f->StringGrid1.Cell(0, 254), "254");
-  EXPECT_EQ(f->StringGrid1.Cell(3, 254), "26000");
-  EXPECT_EQ(f->StringGrid1.TopRow(), 252);
+  EXPECT_EQ(f->TankTable.Table.PointCount, 254);
+  EXPECT_EQ(f->TankTab.StringGrid1.Cell(0, 254), "254");
+  EXPECT_EQ(f->TankTab.StringGrid1.Cell(3, 254), "26000");
+  EXPECT_EQ(f->TankTab.StringGrid1.TopRow(), 252);
   rows.push_back(Reading(2530));
   EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, rows));
 
   Fill(60);
   Accept();
-  EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Очень большая таблица тарировки");
-  EXPECT_EQ(f->Tank.Table.PointCount, 254);
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "Ошибка! Очень большая таблица тарировки");
+  EXPECT_EQ(f->TankTable.Table.PointCount, 254);
   EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, rows));
 }
 
@@ -196,14 +196,14 @@ TEST_F(TankProcedure, TheNextVolumeStopsAt16383) {
   Accept();
   for (const int volume : {16382, 16383}) {
     Fill(volume == 16382 ? 10 : 20);
-    f->RxSpinEdit3.TypeText(std::to_string(volume));
-    f->RxSpinEdit3.Exit();
+    f->TankTab.RxSpinEdit3.TypeText(std::to_string(volume));
+    f->TankTab.RxSpinEdit3.Exit();
     Accept();
-    ASSERT_EQ(Rows().back().Volume, volume) << f->StaticText2.Caption();
-    EXPECT_EQ(f->RxSpinEdit3.Value(), 16383) << volume;
-    f->RxSpinEdit3.TypeText("20000");
-    f->RxSpinEdit3.Exit();
-    EXPECT_EQ(f->RxSpinEdit3.Text(), "16383") << volume;
+    ASSERT_EQ(Rows().back().Volume, volume) << f->StatusLine.StaticText2.Caption();
+    EXPECT_EQ(f->TankTab.RxSpinEdit3.Value(), 16383) << volume;
+    f->TankTab.RxSpinEdit3.TypeText("20000");
+    f->TankTab.RxSpinEdit3.Exit();
+    EXPECT_EQ(f->TankTab.RxSpinEdit3.Text(), "16383") << volume;
   }
 }
 
@@ -216,9 +216,9 @@ TEST_F(TankProcedure, PointIsNotTakenWhenItsLineCannotReachTheFile) {
   Accept();
   EXPECT_EQ(s.H.Dialogs.MessageBoxes,
             std::vector<std::string>{"Файл T_А123ВС.tar не удается открыть"});
-  EXPECT_EQ(f->Tank.Table.PointCount, 0);
-  EXPECT_EQ(f->StringGrid1.Cell(3, 1), " ");
-  EXPECT_EQ(f->StaticText4.Caption(), "1");
+  EXPECT_EQ(f->TankTable.Table.PointCount, 0);
+  EXPECT_EQ(f->TankTab.StringGrid1.Cell(3, 1), " ");
+  EXPECT_EQ(f->TankTab.StaticText4.Caption(), "1");
 }
 
 TEST_F(TankProcedure, ExistingTableIsKeptWhenTheFitterSaysNo) {
@@ -227,13 +227,13 @@ TEST_F(TankProcedure, ExistingTableIsKeptWhenTheFitterSaysNo) {
   WriteFileBytes(TableFile("А123ВС"), old);
   SetHeader(kHeader);
   const size_t before = s.SentCount();
-  f->BitBtn9.Click();
+  f->TankTab.BitBtn9.Click();
   EXPECT_EQ(s.H.Dialogs.Questions,
             std::vector<std::string>{std::string("ВНИМАНИЕ!|") + kOverwrite});
-  EXPECT_EQ(f->StaticText2.Caption(), kBadNumber);
-  EXPECT_FALSE(f->BitBtn10.Enabled());
-  EXPECT_FALSE(f->Tank.TankCalibrationActive);
-  EXPECT_EQ(f->BitBtn9.Caption(), "Начать тарировку");
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), kBadNumber);
+  EXPECT_FALSE(f->TankTab.BitBtn10.Enabled());
+  EXPECT_FALSE(f->TankProcedure.TankCalibrationActive());
+  EXPECT_EQ(f->TankTab.BitBtn9.Caption(), "Начать тарировку");
   EXPECT_EQ(FileOf("А123ВС"), old);
   s.RunFor(1000);
   const auto sent = s.SentCommandsFrom(before);
@@ -241,17 +241,17 @@ TEST_F(TankProcedure, ExistingTableIsKeptWhenTheFitterSaysNo) {
 
   // Yes: the new calibration starts with a file of the header alone.
   s.H.Dialogs.AnswerTo[kOverwrite] = true;
-  f->BitBtn9.Click();
-  EXPECT_TRUE(f->Tank.TankCalibrationActive);
+  f->TankTab.BitBtn9.Click();
+  EXPECT_TRUE(f->TankProcedure.TankCalibrationActive());
   EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, {}));
 }
 
 TEST_F(TankProcedure, NumberThatCannotNameAFileIsRefusedAtTheStart) {
   StartAt(0);
   SetHeader({"", "", "../А1", "", ""});
-  f->BitBtn9.Click();
-  EXPECT_EQ(f->StaticText2.Caption(), kBadNumber);
-  EXPECT_FALSE(f->Tank.TankCalibrationActive);
+  f->TankTab.BitBtn9.Click();
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), kBadNumber);
+  EXPECT_FALSE(f->TankProcedure.TankCalibrationActive());
   EXPECT_TRUE(s.H.Dialogs.Questions.empty());
 }
 
@@ -259,36 +259,36 @@ TEST_F(TankProcedure, FinishWithoutPointsAsksNothing) {
   StartAt(0);
   StartCalibration();
   Finish();
-  EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Не введены точки тарировки");
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "Ошибка! Не введены точки тарировки");
   EXPECT_TRUE(s.H.Dialogs.Questions.empty());
-  EXPECT_TRUE(f->Tank.TankCalibrationActive);
-  EXPECT_FALSE(f->BitBtn6.Enabled());
+  EXPECT_TRUE(f->TankProcedure.TankCalibrationActive());
+  EXPECT_FALSE(f->TankTab.BitBtn6.Enabled());
 }
 
 TEST_F(TankProcedure, FinishAnsweredNoChangesNothing) {
   StartAt(0);
   StartCalibration();
   Accept();
-  f->BitBtn9.Click();  // No
+  f->TankTab.BitBtn9.Click();  // No
   EXPECT_EQ(s.H.Dialogs.Questions, std::vector<std::string>{std::string("ВНИМАНИЕ|") + kFinished});
-  EXPECT_TRUE(f->BitBtn10.Enabled());
-  EXPECT_FALSE(f->BitBtn6.Enabled());
-  EXPECT_FALSE(f->Link.PendingTableWriteBegin);
+  EXPECT_TRUE(f->TankTab.BitBtn10.Enabled());
+  EXPECT_FALSE(f->TankTab.BitBtn6.Enabled());
+  EXPECT_FALSE(f->Link.Asked(cmd::TableWrite));
   EXPECT_FALSE(fs::exists(ProtocolFile()));
 }
 
 TEST_F(TankProcedure, LoadedTableWithRisingFrequencyIsRefusedAtTheFinish) {
   StartAt(0);
   Continue(kHeader, {{0, 0, 27000}, {10, 80, 26000}, {20, 60, 26500}, {30, 200, 25000}});
-  f->Tank.Table.Slope[3] = 777;
+  f->TankTable.Table.Slope[3] = 777;
   const size_t before = s.SentCount();
   Finish();
-  EXPECT_EQ(f->StaticText2.Caption(), kInvalidTable);
-  EXPECT_EQ(f->StaticText2.Color(), clBtnFace);
-  EXPECT_TRUE(f->Tank.TankCalibrationActive);
-  EXPECT_TRUE(f->BitBtn10.Enabled());
-  EXPECT_TRUE(f->BitBtn6.Enabled());
-  EXPECT_EQ(f->Tank.Table.Slope[3], 777);  // the check stopped at row 2
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), kInvalidTable);
+  EXPECT_EQ(f->StatusLine.StaticText2.Color(), clBtnFace);
+  EXPECT_TRUE(f->TankProcedure.TankCalibrationActive());
+  EXPECT_TRUE(f->TankTab.BitBtn10.Enabled());
+  EXPECT_TRUE(f->TankTab.BitBtn6.Enabled());
+  EXPECT_EQ(f->TankTable.Table.Slope[3], 777);  // the check stopped at row 2
   EXPECT_FALSE(fs::exists(ProtocolFile()));
   s.RunFor(2000);
   const auto sent = s.SentCommandsFrom(before);
@@ -300,14 +300,14 @@ TEST_F(TankProcedure, RowThatCannotTravelIsRefusedAndSelected) {
   // Row 2: 10 l over 10 Hz is a slope of 65536, one more than 16 bits hold.
   Continue(kHeader, {{0, 0, 28000}, {10, 80, 27600}, {20, 90, 27590}, {30, 200, 27000}});
   Finish();
-  EXPECT_EQ(f->StaticText2.Caption(), kInvalidTable);
-  EXPECT_EQ(f->StaticText2.Color(), clBtnFace);
-  EXPECT_TRUE(f->Tank.TankCalibrationActive);
-  EXPECT_EQ(f->StringGrid1.Row(), 3);
-  EXPECT_EQ(f->Tank.SelectedRow, 3);
-  EXPECT_FALSE(f->Link.PendingTableWriteBegin);
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), kInvalidTable);
+  EXPECT_EQ(f->StatusLine.StaticText2.Color(), clBtnFace);
+  EXPECT_TRUE(f->TankProcedure.TankCalibrationActive());
+  EXPECT_EQ(f->TankTab.StringGrid1.Row(), 3);
+  EXPECT_EQ(f->TankProcedure.SelectedRow(), 3);
+  EXPECT_FALSE(f->Link.Asked(cmd::TableWrite));
   // "Удалить" now acts on the row shown.
-  f->BitBtn7.Click();
+  f->TankTab.BitBtn7.Click();
   EXPECT_EQ(s.H.Dialogs.Questions.back(), "ВНИМАНИЕ|Вы хотите удалить строки начиная с 3?");
 }
 
@@ -324,14 +324,14 @@ class Slopes : public TankTest, public testing::WithParamInterface<SlopeCase> {}
 TEST_P(Slopes, ComputeSlopes) {
   const SlopeCase c = GetParam();
   StartAt(0);
-  TTankTable& t = f->Tank.Table;
+  TTankTable& t = f->TankTable.Table;
   t.PointCount = static_cast<int32_t>(c.Volumes.size());
   for (int i = 0; i < t.PointCount; ++i) {
     t.Volume[i] = c.Volumes[i];
     t.Frequency[i] = c.Frequencies[i];
     t.Slope[i] = 999;
   }
-  const TSlopeCheck check = f->Tank.ComputeSlopes();
+  const TSlopeCheck check = ComputeSlopes(f->TankTable.Table);
   EXPECT_EQ(check.Result, c.Result);
   EXPECT_EQ(check.Row, c.Row);
   for (size_t i = 0; i < c.Slopes.size(); ++i) EXPECT_EQ(t.Slope[i], c.Slopes[i]) << "row " << i;
@@ -369,12 +369,12 @@ TEST_F(TankProcedure, OneRowTravelsAs27Then26Then27AndTheParametersAreRead) {
   ASSERT_TRUE(s.RunUntilStreaming());
   const size_t before = s.SentCount();
   Finish();
-  EXPECT_EQ(f->StaticText2.Caption(), kWriting);
-  EXPECT_EQ(f->StaticText2.Color(), clLime);
-  for (TControl* b : {&f->BitBtn10, &f->BitBtn7, &f->BitBtn8, &f->BitBtn11}) {
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), kWriting);
+  EXPECT_EQ(f->StatusLine.StaticText2.Color(), clLime);
+  for (TControl* b : {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8, &f->TankTab.BitBtn11}) {
     EXPECT_FALSE(b->Enabled()) << b->Name();
   }
-  EXPECT_TRUE(f->BitBtn6.Enabled());
+  EXPECT_TRUE(f->TankTab.BitBtn6.Enabled());
   EXPECT_TRUE(fs::exists(ProtocolFile()));
 
   ASSERT_TRUE(s.RunUntil([&] { return WriteEnded(); }, 3000));
@@ -404,27 +404,27 @@ TEST_F(TankProcedure, TheSensorGetsEveryRowWithItsSlopeAndTheTabReturnsToIdle) {
                                                            {26800, 30, 1638},
                                                            {26400, 40, 1638}}));
   // The state after the write.
-  EXPECT_EQ(f->BitBtn9.Caption(), "Начать тарировку");
-  EXPECT_TRUE(f->BitBtn9.Enabled());
-  for (TControl* b : {&f->BitBtn10, &f->BitBtn7, &f->BitBtn8, &f->BitBtn11}) {
+  EXPECT_EQ(f->TankTab.BitBtn9.Caption(), "Начать тарировку");
+  EXPECT_TRUE(f->TankTab.BitBtn9.Enabled());
+  for (TControl* b : {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8, &f->TankTab.BitBtn11}) {
     EXPECT_FALSE(b->Enabled()) << b->Name();
   }
-  EXPECT_TRUE(f->BitBtn6.Enabled());
-  EXPECT_FALSE(f->RxSpinEdit3.Visible());
-  EXPECT_TRUE(f->StaticText5.Visible());
-  EXPECT_EQ(f->StaticText4.Caption(), " ");
-  EXPECT_EQ(f->StaticText5.Caption(), " ");
-  for (TControl* t : {&f->TabSheet2, &f->TabSheet3, &f->TabSheet4}) EXPECT_TRUE(t->Enabled());
-  EXPECT_EQ(f->StaticText2.Caption(), "");
-  EXPECT_EQ(f->StaticText2.Color(), clBtnFace);
+  EXPECT_TRUE(f->TankTab.BitBtn6.Enabled());
+  EXPECT_FALSE(f->TankTab.RxSpinEdit3.Visible());
+  EXPECT_TRUE(f->TankTab.StaticText5.Visible());
+  EXPECT_EQ(f->TankTab.StaticText4.Caption(), " ");
+  EXPECT_EQ(f->TankTab.StaticText5.Caption(), " ");
+  for (TControl* t : {&f->ModeTab.TabSheet2, &f->CalibrationTab.TabSheet3, &f->TankTab.TabSheet4}) EXPECT_TRUE(t->Enabled());
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "");
+  EXPECT_EQ(f->StatusLine.StaticText2.Color(), clBtnFace);
   // The table, the grid and the header stay for the protocol and a later replacement.
   EXPECT_EQ(Rows(), rows);
-  EXPECT_EQ(f->StringGrid1.Cell(1, 5), "   40");
+  EXPECT_EQ(f->TankTab.StringGrid1.Cell(1, 5), "   40");
   EXPECT_EQ(Header(), kHeader);
   // Leaving a header field no longer writes the file.
   const std::string file = FileOf("А123ВС");
-  f->Edit1.SetText("ЗИЛ");
-  f->Edit1.Exit();
+  f->TankTab.Edit1.SetText("ЗИЛ");
+  f->TankTab.Edit1.Exit();
   EXPECT_EQ(FileOf("А123ВС"), file);
 }
 
@@ -437,13 +437,13 @@ TEST_F(TankProcedure, FinishDuringTheWriteIsIgnored) {
   }
   const size_t before = s.SentCount();
   Finish();
-  f->BitBtn9.Click();  // still waiting for the scheduler
+  f->TankTab.BitBtn9.Click();  // still waiting for the scheduler
   ASSERT_TRUE(s.RunUntil([&] { return s.SentCommandsFrom(before).size() == 3; }, 1000));
-  f->BitBtn9.Click();  // rows are travelling
-  f->BitBtn6.Click();  // and another table cannot replace them
+  f->TankTab.BitBtn9.Click();  // rows are travelling
+  f->TankTab.BitBtn6.Click();  // and another table cannot replace them
   EXPECT_EQ(s.H.Dialogs.Questions.size(), 1u);
   EXPECT_TRUE(s.H.Dialogs.FileDialogFolders.empty());
-  EXPECT_EQ(f->StaticText2.Caption(), kWriting);
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), kWriting);
   ASSERT_TRUE(s.RunUntil([&] { return WriteEnded(); }, 3000));
   ASSERT_TRUE(s.RunUntilStreaming());
   EXPECT_EQ(s.SentCommandsFrom(before), (std::vector<int>{27, 26, 26, 26, 27, 5, 7}));
@@ -457,13 +457,13 @@ TEST_F(TankProcedure, EditedVolumeIsNotAppliedWhileTheRowsTravel) {
     Fill(litres);
     Accept();
   }
-  f->StringGrid1.ClickRow(2);
-  f->BitBtn8.Click();
-  f->RxSpinEdit5.SetValue(15);
+  f->TankTab.StringGrid1.ClickRow(2);
+  f->TankTab.BitBtn8.Click();
+  f->TankTab.RxSpinEdit5.SetValue(15);
   Finish();
-  f->VrMediaButton3.Click();
+  f->TankTab.VrMediaButton3.Click();
   EXPECT_EQ(Volumes(), (std::vector<int>{0, 10}));
-  EXPECT_TRUE(f->VrMediaButton3.Visible());
+  EXPECT_TRUE(f->TankTab.VrMediaButton3.Visible());
   ASSERT_TRUE(s.RunUntil([&] { return WriteEnded(); }, 3000));
   EXPECT_EQ(StoredTable()[1].Volume, 10);
 }
@@ -477,15 +477,15 @@ TEST_F(TankProcedure, WriteThatFailedIsStartedAgainByTheNextFinish) {
   }
   s.Sensor.Faults.Refuse = {12, 26};  // row 0 refused past its limit
   Finish();
-  ASSERT_TRUE(s.RunUntil([&] { return f->Link.LinkState == TLinkState::lsIdle; }, 5000));
-  EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Неправильный обмен");
+  ASSERT_TRUE(s.RunUntil([&] { return f->Link.State() == TLinkState::lsIdle; }, 5000));
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "Ошибка! Неправильный обмен");
   // Still writing the table.
-  EXPECT_TRUE(f->Tank.TankCalibrationActive);
-  EXPECT_EQ(f->BitBtn9.Caption(), "Закончить тарировку");
-  EXPECT_FALSE(f->BitBtn10.Enabled());
+  EXPECT_TRUE(f->TankProcedure.TankCalibrationActive());
+  EXPECT_EQ(f->TankTab.BitBtn9.Caption(), "Закончить тарировку");
+  EXPECT_FALSE(f->TankTab.BitBtn10.Enabled());
   EXPECT_TRUE(StoredTable().empty());
 
-  f->VrShadowButton3.Click();  // "Обновить"
+  f->StatusPanel.VrShadowButton3.Click();  // "Обновить"
   ASSERT_TRUE(s.RunUntilStreaming());
   fs::remove(ProtocolFile());
   const size_t before = s.SentCount();
@@ -505,15 +505,15 @@ TEST_F(TankProcedure, ContinueReadsTheFileAndTakesPointsAfterIt) {
   StartAt(30);  // F = 26800
   const std::vector<Row> rows = {{0, 0, 28000}, {10, 82, 27600}, {20, 164, 27200}};
   Continue(kHeader, rows, 15);
-  EXPECT_EQ(s.H.Dialogs.FileDialogFolders, std::vector<std::string>{f->App.TablesFolder});
+  EXPECT_EQ(s.H.Dialogs.FileDialogFolders, std::vector<std::string>{f->App.Folders.TablesFolder});
   EXPECT_EQ(Header(), kHeader);
-  EXPECT_EQ(f->RxSpinEdit8.Value(), 15);
-  EXPECT_EQ(f->StringGrid1.Cell(3, 3), "27200");
-  EXPECT_EQ(f->StaticText4.Caption(), "4");
-  EXPECT_EQ(f->RxSpinEdit3.Value(), 35);
-  EXPECT_EQ(f->BitBtn9.Caption(), "Закончить тарировку");
-  EXPECT_FALSE(f->BitBtn6.Enabled());
-  EXPECT_TRUE(f->BitBtn10.Enabled());
+  EXPECT_EQ(f->TankTab.RxSpinEdit8.Value(), 15);
+  EXPECT_EQ(f->TankTab.StringGrid1.Cell(3, 3), "27200");
+  EXPECT_EQ(f->TankTab.StaticText4.Caption(), "4");
+  EXPECT_EQ(f->TankTab.RxSpinEdit3.Value(), 35);
+  EXPECT_EQ(f->TankTab.BitBtn9.Caption(), "Закончить тарировку");
+  EXPECT_FALSE(f->TankTab.BitBtn6.Enabled());
+  EXPECT_TRUE(f->TankTab.BitBtn10.Enabled());
   EXPECT_TRUE(s.H.Dialogs.Questions.empty());
   Accept();
   std::vector<Row> all = rows;
@@ -526,14 +526,14 @@ TEST_F(TankProcedure, ContinueRefusesWhatIsNotATableFile) {
   s.H.Dialogs.Files = {std::nullopt, (Tables() / "T_нет.tar").string(),
                        (Tables() / "T_обрыв.tar").string()};
   WriteFileBytes(Tables() / "T_обрыв.tar", " 3 АТП\r\n 0\r\n");
-  f->BitBtn6.Click();  // cancelled
-  EXPECT_EQ(f->StaticText2.Caption(), "");
-  f->BitBtn6.Click();
-  EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Неправильное имя файла");
-  f->BitBtn6.Click();
-  EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Неправильный файл");
-  EXPECT_FALSE(f->Tank.TankCalibrationActive);
-  EXPECT_TRUE(f->BitBtn6.Enabled());
+  f->TankTab.BitBtn6.Click();  // cancelled
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "");
+  f->TankTab.BitBtn6.Click();
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "Ошибка! Неправильное имя файла");
+  f->TankTab.BitBtn6.Click();
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "Ошибка! Неправильный файл");
+  EXPECT_FALSE(f->TankProcedure.TankCalibrationActive());
+  EXPECT_TRUE(f->TankTab.BitBtn6.Enabled());
 }
 
 TEST_F(TankProcedure, TableOpenedFromElsewhereGoesOnInTheFileItsNumberNames) {
@@ -543,8 +543,8 @@ TEST_F(TankProcedure, TableOpenedFromElsewhereGoesOnInTheFileItsNumberNames) {
   fs::create_directory(stick);
   WriteFileBytes(stick / "copy.tar", FileBytes(kHeader, 10, rows));
   s.H.Dialogs.Files.push_back((stick / "copy.tar").string());
-  f->BitBtn6.Click();
-  ASSERT_TRUE(f->Tank.TankCalibrationActive);
+  f->TankTab.BitBtn6.Click();
+  ASSERT_TRUE(f->TankProcedure.TankCalibrationActive());
   // The named file holds the whole table before the next point is appended to it.
   EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, rows));
   Accept();
@@ -562,11 +562,11 @@ TEST_F(TankProcedure, TableOpenedFromElsewhereDoesNotOverwriteAnotherTableUnaske
   fs::create_directory(stick);
   WriteFileBytes(stick / "copy.tar", FileBytes(kHeader, 10, {{0, 0, 28000}}));
   s.H.Dialogs.Files.push_back((stick / "copy.tar").string());
-  f->BitBtn6.Click();  // No
+  f->TankTab.BitBtn6.Click();  // No
   EXPECT_EQ(s.H.Dialogs.Questions,
             std::vector<std::string>{std::string("ВНИМАНИЕ!|") + kOverwrite});
-  EXPECT_EQ(f->StaticText2.Caption(), kBadNumber);
-  EXPECT_FALSE(f->Tank.TankCalibrationActive);
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), kBadNumber);
+  EXPECT_FALSE(f->TankProcedure.TankCalibrationActive());
   EXPECT_EQ(FileOf("А123ВС"), other);
 }
 
@@ -581,21 +581,21 @@ TEST_F(TankProcedure, RefusedOverwriteOnContinueKeepsTheCalibrationInProgress) {
   fs::create_directory(stick);
   WriteFileBytes(stick / "copy.tar", FileBytes(kHeader, 25, {{0, 0, 28000}}));
   s.H.Dialogs.Files.push_back((stick / "copy.tar").string());
-  f->BitBtn6.Click();
+  f->TankTab.BitBtn6.Click();
   EXPECT_EQ(s.H.Dialogs.Questions.back(), std::string("ВНИМАНИЕ!|") + kOverwrite);
-  EXPECT_EQ(f->StaticText2.Caption(), kBadNumber);
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), kBadNumber);
 
   // The calibration in progress goes on with its own table, header and file.
-  EXPECT_TRUE(f->Tank.TankCalibrationActive);
+  EXPECT_TRUE(f->TankProcedure.TankCalibrationActive());
   EXPECT_EQ(Header(), mine);
   EXPECT_EQ(Rows(), kRising);
-  EXPECT_EQ(f->RxSpinEdit8.Value(), 10);
-  EXPECT_EQ(f->StringGrid1.Cell(3, 3), "27700");
-  EXPECT_EQ(f->StaticText4.Caption(), "4");
-  EXPECT_EQ(f->RxSpinEdit3.Value(), 30);
+  EXPECT_EQ(f->TankTab.RxSpinEdit8.Value(), 10);
+  EXPECT_EQ(f->TankTab.StringGrid1.Cell(3, 3), "27700");
+  EXPECT_EQ(f->TankTab.StaticText4.Caption(), "4");
+  EXPECT_EQ(f->TankTab.RxSpinEdit3.Value(), 30);
   mine[1] = "ЗИЛ 131";
-  f->Edit1.SetText(mine[1]);
-  f->Edit1.Exit();
+  f->TankTab.Edit1.SetText(mine[1]);
+  f->TankTab.Edit1.Exit();
   NextPointGoesToItsOwnFile(mine);
   EXPECT_EQ(FileOf("А123ВС"), other);
 }
@@ -609,9 +609,9 @@ TEST_F(TankProcedure, ABrokenFileOnContinueLeavesTheCalibrationInProgressItsHead
   const fs::path broken = s.H.ProgramFolder() / "broken.tar";
   WriteFileBytes(broken, test::Cp1251Text(" 4 Друг\n 8 МАЗ 5551\n 6 А1"));
   s.H.Dialogs.Files.push_back(broken.string());
-  f->BitBtn6.Click();
-  EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Неправильный файл");
-  EXPECT_TRUE(f->Tank.TankCalibrationActive);
+  f->TankTab.BitBtn6.Click();
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "Ошибка! Неправильный файл");
+  EXPECT_TRUE(f->TankProcedure.TankCalibrationActive());
   EXPECT_EQ(Header(), kMine);
   EXPECT_EQ(Rows(), kRising);
   NextPointGoesToItsOwnFile(kMine);
@@ -630,14 +630,14 @@ TEST_F(TankProcedure, PointsAreNeitherTakenNorDeletedWhileTheRowsTravel) {
   Finish();
   ASSERT_TRUE(s.RunUntil([&] { return s.SentCommandsFrom(before).size() == 2; }, 1000));
   // Switching a sensor replacement on and off gives the buttons back mid-write.
-  f->BitBtn15.Click();
-  f->BitBtn15.Click();
-  ASSERT_TRUE(f->BitBtn10.Enabled());
-  ASSERT_TRUE(f->BitBtn7.Enabled());
+  f->TankTab.BitBtn15.Click();
+  f->TankTab.BitBtn15.Click();
+  ASSERT_TRUE(f->TankTab.BitBtn10.Enabled());
+  ASSERT_TRUE(f->TankTab.BitBtn7.Enabled());
   Accept();
   s.H.Dialogs.AnswerTo["Вы хотите удалить строки начиная с 2?"] = true;
-  f->StringGrid1.ClickRow(2);
-  f->BitBtn7.Click();
+  f->TankTab.StringGrid1.ClickRow(2);
+  f->TankTab.BitBtn7.Click();
 
   ASSERT_TRUE(s.RunUntil([&] { return WriteEnded(); }, 3000));
   // The sensor holds the table checked at the finish: 10 l per 400 Hz gives slope 1638.

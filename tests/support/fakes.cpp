@@ -132,7 +132,7 @@ std::vector<uint8_t> Harness::Request(uint8_t address, uint8_t command,
 }
 
 bool Harness::RunUntilLinkState(TLinkState state, int64_t limitMs) {
-  return Clock.RunUntilCondition([&] { return form_ && form_->Link.LinkState == state; }, limitMs);
+  return Clock.RunUntilCondition([&] { return form_ && form_->Link.State() == state; }, limitMs);
 }
 
 std::vector<int> Harness::SentCommands() const {
@@ -163,15 +163,17 @@ std::string CalibrationRecordBytes(const std::string& f1, const std::string& f2,
 
 void FillSampleHeader(TForm1& f, TVirtualClock& clock) {
   clock.SetToday({2013, 3, 5});
-  f.Sensor.Id1 = 1;
-  f.Sensor.Id2 = 2;
-  f.Sensor.Id3 = 345;
-  f.Edit7.SetText("12345");
-  f.Edit2.SetText("ООО Ромашка");
-  f.Edit1.SetText("КамАЗ 5320");
-  f.Edit3.SetText("А123ВС");
-  f.Edit4.SetText("Иванов");
-  f.Edit5.SetText("Петров");
+  TSensorParameters p;
+  p.Id1 = 1;
+  p.Id2 = 2;
+  p.Id3 = 345;
+  f.Sensor.ShowParameters(p);
+  f.TankTab.Edit7.SetText("12345");
+  f.TankTab.Edit2.SetText("ООО Ромашка");
+  f.TankTab.Edit1.SetText("КамАЗ 5320");
+  f.TankTab.Edit3.SetText("А123ВС");
+  f.TankTab.Edit4.SetText("Иванов");
+  f.TankTab.Edit5.SetText("Петров");
 }
 
 std::string ReadFileBytes(const std::filesystem::path& p) {
@@ -184,6 +186,23 @@ std::string ReadFileBytes(const std::filesystem::path& p) {
 void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+void GiveParameters(TForm1& f, TSensorParameters p) {
+  f.Sensor.ShowParameters(p);
+}
+
+void GiveLimits(TForm1& f, int32_t fMin, int32_t fMax) {
+  TSensorParameters p;
+  p.FMin = fMin;
+  p.FMax = fMax;
+  p.OutputForm = f.Sensor.Values().OutputForm == 1 ? 1 : 0;
+  p.CodeRange = f.Sensor.Values().CodeRange;
+  f.Sensor.ShowParameters(p);
+}
+
+void GiveReading(TForm1& f, int32_t frequency, int32_t levelCode) {
+  f.Sensor.ShowReading({0, levelCode, frequency});
 }
 
 }  // namespace lot5::test

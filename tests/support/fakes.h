@@ -159,6 +159,12 @@ class Harness {
 // "ООО Ромашка", "КамАЗ 5320", "А123ВС", calibrated by "Иванов", witnessed by "Петров".
 void FillSampleHeader(TForm1& f, TVirtualClock& clock);
 
+// The sensor's answers as the link hands them to the program: parameters with these limits (and
+// the rest as given), and a reading of the frequency and level code.
+void GiveParameters(TForm1& f, TSensorParameters p);
+void GiveLimits(TForm1& f, int32_t fMin, int32_t fMax);
+void GiveReading(TForm1& f, int32_t frequency, int32_t levelCode = 0);
+
 // Puts the rows into the table, slopes included, and makes their number its point count.
 void SetTableRows(TTankTable& t, const std::vector<TTankPoint>& rows);
 

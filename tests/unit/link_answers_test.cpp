@@ -51,8 +51,8 @@ TEST(CommandTable, RefusalRulesPerCode) {
     SCOPED_TRACE(int(c.code));
     const TCommandInfo* info = FindCommand(c.code);
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->RefusalRetryLimit, c.retryLimit);
-    EXPECT_EQ(info->DropAtLimit, c.drops);
+    EXPECT_EQ(info->RefusalRepeats, c.retryLimit);
+    EXPECT_EQ(info->RefusalDrops, c.drops);
     EXPECT_EQ(info->OnlyAsAnswer, c.onlyAsAnswer);
   }
   for (uint8_t code : {0, 10, 15, 17, 18, 20, 25, 28, 32, 255})
@@ -68,10 +68,9 @@ TEST_F(AnswersTest, StrayAcknowledgementsThatChangeStateAreIgnored) {
       ScriptedSensor s(hh);
       TForm1& f = hh.Start();
       ASSERT_TRUE(hh.RunUntilLinkState(TLinkState::lsPolling, 5000));
-      f.Link.NewAddress = 0;  // nothing chosen yet
-      f.Tank.TankCalibrationActive = true;
-      f.Tank.Table.PointCount = 3;
-      f.BitBtn9.SetCaption("Закончить тарировку");
+      f.App.NewAddress = 0;  // nothing chosen yet
+      f.TankTable.Table.PointCount = 3;
+      f.TankTab.BitBtn9.SetCaption("Закончить тарировку");
       const std::string settings = ReadFileBytes(hh.SettingsFile());
       const size_t sent = hh.Port.Sent.size();
       const auto ack = Harness::Answer(1, code, {status});
@@ -80,10 +79,9 @@ TEST_F(AnswersTest, StrayAcknowledgementsThatChangeStateAreIgnored) {
       EXPECT_EQ(hh.Port.Sent.size(), sent);
       EXPECT_EQ(f.App.Settings.SensorNumber, 1);
       EXPECT_EQ(ReadFileBytes(hh.SettingsFile()), settings);
-      EXPECT_FALSE(f.Link.PendingWriteFullFrequency);
-      EXPECT_TRUE(f.Tank.TankCalibrationActive);
-      EXPECT_EQ(f.BitBtn9.Caption(), "Закончить тарировку");
-      EXPECT_EQ(f.Link.LinkState, TLinkState::lsPolling);
+      EXPECT_FALSE(f.Link.Asked(cmd::WriteFullFrequency));
+      EXPECT_EQ(f.TankTab.BitBtn9.Caption(), "Закончить тарировку");
+      EXPECT_EQ(f.Link.State(), TLinkState::lsPolling);
     }
   }
 }
@@ -99,12 +97,12 @@ TEST_F(AnswersTest, StrayAcknowledgementOfAModeCommandStillReadsParameters) {
 
 TEST_F(AnswersTest, RepeatedAcknowledgementOfATableRowDoesNotSkipARow) {
   TForm1& f = StartPolling();
-  TTankTable& t = f.Tank.Table;
+  TTankTable& t = f.TankTable.Table;
   t.PointCount = 3;
   for (int i = 0; i < 3; ++i) t.Frequency[i] = 20000 - 1000 * i;
-  f.Link.TablePointIndex = 0;
-  f.Link.TableWriteStarting = true;
-  f.Link.PendingTableWriteBegin = true;
+std::vector<TTableRowFrame> frames;
+  for (int i = 0; i < t.PointCount; ++i) frames.push_back({t.Frequency[i], t.Volume[i], t.Slope[i]});
+  f.Link.WriteTable(frames);
   ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return CountSent(26) == 1; }, 1000));
   sensor.Silent = true;  // the test answers by hand from here
   h.Clock.RunFor(3);
@@ -112,7 +110,7 @@ TEST_F(AnswersTest, RepeatedAcknowledgementOfATableRowDoesNotSkipARow) {
   std::vector<uint8_t> twice = ack;
   twice.insert(twice.end(), ack.begin(), ack.end());
   f.ApdComPort1TriggerAvail(twice.data(), twice.size());
-  EXPECT_EQ(f.Link.TablePointIndex, 1);
+  EXPECT_EQ(f.Link.TableRow(), 1u);
   ASSERT_EQ(CountSent(26), 2u);
   EXPECT_EQ(h.Port.Sent.back().Bytes[3] | h.Port.Sent.back().Bytes[4] << 8, 19000);
 }
@@ -120,12 +118,12 @@ TEST_F(AnswersTest, RepeatedAcknowledgementOfATableRowDoesNotSkipARow) {
 TEST_F(AnswersTest, DropInTheMiddleOfAnEventSendsNothingArmedBeforeIt) {
   TForm1& f = StartPolling();
   sensor.Statuses[4] = std::deque<uint8_t>(10, 1);
-  f.VrMediaButton4.Click();
+  f.ModeTab.VrMediaButton4.Click();
   ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return sensor.Statuses[4].empty(); }, 5000));
   sensor.Silent = true;  // the tenth refusal is on its way; the eleventh frame goes unanswered
   h.Clock.RunFor(20);
   ASSERT_EQ(CountSent(4), 11u);
-  ASSERT_EQ(f.Link.ErrorRetryCount, 10);
+  ASSERT_EQ(f.Link.RepeatCount(), 10);
   // A damaged answer arms a repeat; the refusal after it in the same event drops the link.
   auto damaged = Harness::Answer(1, 4, {1});
   damaged.back() ^= 0xFF;
@@ -133,32 +131,32 @@ TEST_F(AnswersTest, DropInTheMiddleOfAnEventSendsNothingArmedBeforeIt) {
   damaged.insert(damaged.end(), refusal.begin(), refusal.end());
   const size_t sent = h.Port.Sent.size();
   f.ApdComPort1TriggerAvail(damaged.data(), damaged.size());
-  EXPECT_EQ(f.StaticText2.Caption(), "Ошибка! Неправильный обмен");
-  EXPECT_EQ(f.Link.LinkState, TLinkState::lsIdle);
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Ошибка! Неправильный обмен");
+  EXPECT_EQ(f.Link.State(), TLinkState::lsIdle);
   EXPECT_EQ(h.Port.Sent.size(), sent);
 }
 
 TEST_F(AnswersTest, LateReadingAfterTheWatchdogDoesNotLetTheSchedulerSend) {
   TForm1& f = StartPolling();
-  f.VrMediaButton4.Click();  // waits for the next tick
+  f.ModeTab.VrMediaButton4.Click();  // waits for the next tick
   sensor.Silent = true;
   sensor.StopStream();
-  f.Link.PendingSetOutputForm = false;
-  h.Clock.RunUntil(h.Clock.TimerDue(TimerId::Timer4));
+  f.Link.ForgetAsked();
+  h.Clock.RunUntil(h.Clock.TimerDue(TimerId::StreamWatchdog));
   ASSERT_EQ(h.Port.Sent.back().Bytes, Harness::Request(1, 5));
-  f.Link.PendingSetOutputForm = true;
+  f.Link.Ask(cmd::SetOutputForm);
   const size_t sent = h.Port.Sent.size();
   h.Clock.RunFor(20);
   const auto late = Harness::Answer(1, 7, ReadingPayload(20, 300, 16000));
   f.ApdComPort1TriggerAvail(late.data(), late.size());
-  EXPECT_EQ(f.StaticText22.Caption(), "300");  // still shown
+  EXPECT_EQ(f.StatusPanel.StaticText22.Caption(), "300");  // still shown
   h.Clock.RunFor(250);                         // the time-out of command 5 is still ahead
   EXPECT_EQ(h.Port.Sent.size(), sent);
   // The repeat of command 5 is the next thing sent; the flag waits for the stream.
   h.Clock.RunFor(100);
   ASSERT_EQ(h.Port.Sent.size(), sent + 1);
   EXPECT_EQ(h.Port.Sent.back().Bytes, Harness::Request(1, 5));
-  EXPECT_TRUE(f.Link.PendingSetOutputForm);
+  EXPECT_TRUE(f.Link.Asked(cmd::SetOutputForm));
 }
 
 TEST_F(AnswersTest, PortChangeClearsPendingRequestsButADropKeepsThem) {
@@ -166,13 +164,13 @@ TEST_F(AnswersTest, PortChangeClearsPendingRequestsButADropKeepsThem) {
   TForm1& f = StartPolling();
   sensor.Silent = true;
   sensor.StopStream();
-  f.VrMediaButton9.Click();
-  f.RxSpinEdit2.TypeText("7");
-  f.VrMediaButton2.Click();
-  ASSERT_TRUE(f.Link.PendingSetAveraging);
-  ASSERT_TRUE(f.Link.PendingSetAddress);
-  f.RxSpinEdit1.TypeText("2");
-  f.VrMediaButton1.Click();
+  f.ModeTab.VrMediaButton9.Click();
+  f.SettingsTab.RxSpinEdit2.TypeText("7");
+  f.SettingsTab.VrMediaButton2.Click();
+  ASSERT_TRUE(f.Link.Asked(cmd::SetAveraging));
+  ASSERT_TRUE(f.Link.Asked(cmd::SetAddress));
+  f.SettingsTab.RxSpinEdit1.TypeText("2");
+  f.SettingsTab.VrMediaButton1.Click();
   EXPECT_EQ(h.Port.OpenedCom, 2);
   sensor.Silent = false;
   ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling, 5000));
@@ -186,25 +184,23 @@ class TableWriteFailures : public AnswersTest {
  protected:
   TForm1& StartWrite() {
     TForm1& f = StartPolling();
-    TTankTable& t = f.Tank.Table;
+    TTankTable& t = f.TankTable.Table;
     t.PointCount = 3;
     for (int i = 0; i < 3; ++i) {
       t.Frequency[i] = 20000 - 1000 * i;
       t.Volume[i] = 10 * i;
     }
-    f.Tank.TankCalibrationActive = true;
-    f.BitBtn9.SetCaption("Закончить тарировку");
-    f.Link.TablePointIndex = 0;
-    f.Link.TableWriteStarting = true;
-    f.Link.PendingTableWriteBegin = true;
+    f.TankTab.BitBtn9.SetCaption("Закончить тарировку");
+    std::vector<TTableRowFrame> frames;
+    for (int i = 0; i < t.PointCount; ++i) frames.push_back({t.Frequency[i], t.Volume[i], t.Slope[i]});
+    f.Link.WriteTable(frames);
     return f;
   }
   // The write did not end: the tank tab still shows a calibration in progress.
   void ExpectWriteNotFinished(TForm1& f) {
-    EXPECT_TRUE(f.Tank.TankCalibrationActive);
-    EXPECT_EQ(f.BitBtn9.Caption(), "Закончить тарировку");
-    EXPECT_FALSE(f.TabSheet4.Enabled());
-    EXPECT_EQ(f.Link.LinkState, TLinkState::lsIdle);
+    EXPECT_EQ(f.TankTab.BitBtn9.Caption(), "Закончить тарировку");
+    EXPECT_FALSE(f.TankTab.TabSheet4.Enabled());
+    EXPECT_EQ(f.Link.State(), TLinkState::lsIdle);
   }
 };
 
@@ -219,7 +215,7 @@ TEST_F(TableWriteFailures, RowRefusedPastItsLimitDropsTheLink) {
     }
   }
   EXPECT_EQ(CountSent(27), 1u);
-  EXPECT_EQ(f.StaticText2.Caption(), "Ошибка! Неправильный обмен");
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Ошибка! Неправильный обмен");
   ExpectWriteNotFinished(f);
 }
 
@@ -236,13 +232,13 @@ TEST_F(TableWriteFailures, UnansweredRowIsRepeatedThenTheLinkIsLost) {
   EXPECT_EQ(tail, (std::vector<int>{26, 26, 26, 26, 26, 26, 5, 5, 5, 5, 5, 5}));
   EXPECT_EQ(CountSent(26), 8u);
   EXPECT_EQ(h.Port.Sent[h.Port.Sent.size() - 6].Time, first + 6 * 310);
-  EXPECT_EQ(f.StaticText2.Caption(), "Ошибка! Нет связи с ДУ");
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Ошибка! Нет связи с ДУ");
   ExpectWriteNotFinished(f);
 }
 
 TEST_F(AnswersTest, CloseWaitsBehindARequestOfHigherPriority) {
   TForm1& f = StartPolling();
-  f.VrMediaButton4.Click();
+  f.ModeTab.VrMediaButton4.Click();
   f.HandleWmClose();
   ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return h.Process.ExitCode.has_value(); }, 3000));
   EXPECT_EQ(*h.Process.ExitCode, 1);
@@ -275,8 +271,8 @@ TEST(AnswerBoxes, SettingsBoxAfterAnAnswerOpensOnceTheNextRequestIsOut) {
     if (c.viaNumberChange) {
       ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling, 5000));
       h.Clock.RunFor(200);
-      f.RxSpinEdit2.TypeText("9");
-      f.VrMediaButton2.Click();
+      f.SettingsTab.RxSpinEdit2.TypeText("9");
+      f.SettingsTab.VrMediaButton2.Click();
     }
     // The settings file becomes a folder: it can be read as missing but never written.
     std::filesystem::remove(h.SettingsFile());
@@ -287,9 +283,9 @@ TEST(AnswerBoxes, SettingsBoxAfterAnAnswerOpensOnceTheNextRequestIsOut) {
     const std::vector<int>& out = sentAtOpen[0];
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back(), c.viaNumberChange ? 5 : 7);
-    EXPECT_EQ(f.Link.LinkState, TLinkState::lsPolling);
-    EXPECT_NE(f.StaticText2.Caption(), "Нет связи с ДУ. Повторить или начать поиск № ДУ");
-    EXPECT_NE(f.StaticText2.Caption(), "Ошибка! Нет связи с ДУ");
+    EXPECT_EQ(f.Link.State(), TLinkState::lsPolling);
+    EXPECT_NE(f.StatusLine.StaticText2.Caption(), "Нет связи с ДУ. Повторить или начать поиск № ДУ");
+    EXPECT_NE(f.StatusLine.StaticText2.Caption(), "Ошибка! Нет связи с ДУ");
     size_t threes = 0;
     for (int cmd : h.SentCommands()) threes += cmd == 3;
     EXPECT_EQ(threes, c.viaNumberChange ? 1u : 0u);

@@ -55,15 +55,15 @@ TEST_F(LinkTest, StartupChainsByVersionAndPollMode) {
     s.Params.FormAndVersion = c.formAndVersion;
     s.Params.PollMode = c.pollMode;
     TForm1& f = hh.Start();
-    EXPECT_EQ(f.Link.LinkState, TLinkState::lsReadParameters);
+    EXPECT_EQ(f.Link.State(), TLinkState::lsReadParameters);
     ASSERT_TRUE(hh.RunUntilLinkState(TLinkState::lsStartPolling, 5000));
     EXPECT_EQ(hh.SentCommands(), c.expected);
     ASSERT_TRUE(hh.RunUntilLinkState(TLinkState::lsPolling, 1000));
-    EXPECT_TRUE(f.TabSheet2.Enabled());
-    EXPECT_TRUE(f.TabSheet4.Enabled());
-    EXPECT_FALSE(f.VrUserLed1.Active());
-    EXPECT_TRUE(f.VrShadowButton3.Enabled());
-    EXPECT_EQ(f.StaticText30.Caption(), c.formAndVersion ? " Версия ДУ = 2.1" : "");
+    EXPECT_TRUE(f.ModeTab.TabSheet2.Enabled());
+    EXPECT_TRUE(f.TankTab.TabSheet4.Enabled());
+    EXPECT_FALSE(f.StatusPanel.VrUserLed1.Active());
+    EXPECT_TRUE(f.StatusPanel.VrShadowButton3.Enabled());
+    EXPECT_EQ(f.StatusLine.StaticText30.Caption(), c.formAndVersion ? " Версия ДУ = 2.1" : "");
     if (c.formAndVersion) {
       // 345 = 0x0159: the access byte derives from 0x59.
       EXPECT_EQ(s.Requests[1], Harness::Request(1, 16, {kDefaultAccessCode, AccessKeyByte(0x59)}));
@@ -75,14 +75,14 @@ TEST_F(LinkTest, SilentSensorBeforeFirstContactGivesOneRequestAndTheNotFoundMess
   sensor.Silent = true;
   TForm1& f = h.Start();
   h.Clock.RunFor(299);  // the request went out at 110 ms
-  EXPECT_EQ(f.StaticText2.Caption(), "");
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "");
   h.Clock.RunFor(5000);
   EXPECT_EQ(h.SentCommands(), Cmds{5});
-  EXPECT_EQ(f.StaticText2.Caption(), "Нет связи с ДУ. Повторить или начать поиск № ДУ");
-  EXPECT_TRUE(f.VrShadowButton1.Visible());
-  EXPECT_TRUE(f.VrShadowButton2.Visible());
-  EXPECT_FALSE(f.TabSheet2.Enabled());
-  EXPECT_EQ(f.Link.LinkState, TLinkState::lsReadParameters);
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Нет связи с ДУ. Повторить или начать поиск № ДУ");
+  EXPECT_TRUE(f.SettingsTab.VrShadowButton1.Visible());
+  EXPECT_TRUE(f.SettingsTab.VrShadowButton2.Visible());
+  EXPECT_FALSE(f.ModeTab.TabSheet2.Enabled());
+  EXPECT_EQ(f.Link.State(), TLinkState::lsReadParameters);
 }
 
 TEST_F(LinkTest, StreamWatchdogThenFiveRepeatsThenLinkLost) {
@@ -91,57 +91,57 @@ TEST_F(LinkTest, StreamWatchdogThenFiveRepeatsThenLinkLost) {
   sensor.Silent = true;
   sensor.StopStream();
   // The watchdog was restarted by the last reading; find when it fires.
-  const int64_t due = h.Clock.TimerDue(TimerId::Timer4);
+  const int64_t due = h.Clock.TimerDue(TimerId::StreamWatchdog);
   const size_t before = h.Port.Sent.size();
   h.Clock.RunUntil(due);
   ASSERT_EQ(h.Port.Sent.size(), before + 1);
   EXPECT_EQ(h.Port.Sent.back().Bytes, Harness::Request(1, 5));
   EXPECT_EQ(h.Port.Sent.back().Time, due + 10);
-  EXPECT_EQ(f.Link.LinkState, TLinkState::lsReadParameters);
-  EXPECT_FALSE(f.TabSheet2.Enabled());
+  EXPECT_EQ(f.Link.State(), TLinkState::lsReadParameters);
+  EXPECT_FALSE(f.ModeTab.TabSheet2.Enabled());
   h.Clock.RunFor(5000);
   ASSERT_EQ(h.Port.Sent.size(), before + 6);
   for (size_t i = 1; i < 6; ++i) {
     EXPECT_EQ(h.Port.Sent[before + i].Time - h.Port.Sent[before + i - 1].Time, 310);
     EXPECT_EQ(h.Port.Sent[before + i].Bytes, Harness::Request(1, 5));
   }
-  EXPECT_EQ(f.StaticText2.Caption(), "Ошибка! Нет связи с ДУ");
-  EXPECT_EQ(f.Link.LinkState, TLinkState::lsIdle);
-  EXPECT_TRUE(f.VrShadowButton3.Enabled());
-  EXPECT_FALSE(h.Clock.IsTimerRunning(TimerId::Timer2));
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Ошибка! Нет связи с ДУ");
+  EXPECT_EQ(f.Link.State(), TLinkState::lsIdle);
+  EXPECT_TRUE(f.StatusPanel.VrShadowButton3.Enabled());
+  EXPECT_FALSE(h.Clock.IsTimerRunning(TimerId::ResponseTimeout));
   // Refresh takes the dialogue up again once the sensor answers.
   sensor.Silent = false;
-  f.VrShadowButton3.Click();
-  EXPECT_EQ(f.StaticText2.Caption(), "");
+  f.StatusPanel.VrShadowButton3.Click();
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "");
   EXPECT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling, 2000));
 }
 
 TEST_F(LinkTest, WatchdogAnswerKeepsTabsClosedUntilTheFirstReading) {
   TForm1& f = StartPolling();
   sensor.StopStream();  // readings stop, but requests are still answered
-  h.Clock.RunUntil(h.Clock.TimerDue(TimerId::Timer4));
-  EXPECT_FALSE(f.TabSheet2.Enabled());
+  h.Clock.RunUntil(h.Clock.TimerDue(TimerId::StreamWatchdog));
+  EXPECT_FALSE(f.ModeTab.TabSheet2.Enabled());
   ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsStartPolling, 1000));
-  EXPECT_FALSE(f.TabSheet2.Enabled());
+  EXPECT_FALSE(f.ModeTab.TabSheet2.Enabled());
   ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling, 1000));
-  EXPECT_TRUE(f.TabSheet2.Enabled());
+  EXPECT_TRUE(f.ModeTab.TabSheet2.Enabled());
 }
 
 TEST_F(LinkTest, UnansweredRequestDuringStreamIsRepeatedFiveTimesThenReplacedByCommand5) {
   TForm1& f = StartPolling();
   sensor.Silent = true;
-  f.VrMediaButton4.Click();
+  f.ModeTab.VrMediaButton4.Click();
   h.Clock.RunFor(150);
   ASSERT_EQ(h.Port.Sent.back().Bytes[2], 4);
   const int64_t first = h.Port.Sent.back().Time;
   h.Clock.RunUntil(first + 5 * 310 + 299);
   EXPECT_EQ(CountSent(4), 6u);
-  EXPECT_EQ(f.Link.LinkState, TLinkState::lsPolling);
+  EXPECT_EQ(f.Link.State(), TLinkState::lsPolling);
   h.Clock.RunUntil(first + 6 * 310);
   EXPECT_EQ(h.Port.Sent.back().Bytes, Harness::Request(1, 5));
   EXPECT_EQ(h.Port.Sent.back().Time, first + 6 * 310);
-  EXPECT_EQ(f.Link.LinkState, TLinkState::lsReadParameters);
-  EXPECT_FALSE(f.TabSheet2.Enabled());
+  EXPECT_EQ(f.Link.State(), TLinkState::lsReadParameters);
+  EXPECT_FALSE(f.ModeTab.TabSheet2.Enabled());
 }
 
 TEST_F(LinkTest, RefusalLimitsPerCommand) {
@@ -162,15 +162,19 @@ TEST_F(LinkTest, RefusalLimitsPerCommand) {
     ASSERT_TRUE(hh.RunUntilLinkState(TLinkState::lsPolling, 5000));
     const uint32_t settingsBefore = f.App.Settings.SensorNumber;
     s.Statuses[c.command] = std::deque<uint8_t>(c.framesAtLimit, 1);
-    if (c.command == 4) f.VrMediaButton4.Click();
+    if (c.command == 4) f.ModeTab.VrMediaButton4.Click();
     if (c.command == 3) {
-      f.RxSpinEdit2.TypeText("9");
-      f.VrMediaButton2.Click();
+      f.SettingsTab.RxSpinEdit2.TypeText("9");
+      f.SettingsTab.VrMediaButton2.Click();
     }
     if (c.command == 27) {
-      f.Tank.Table.PointCount = 1;
-      f.Link.TableWriteStarting = true;
-      f.Link.PendingTableWriteBegin = true;
+      f.TankTable.Table.PointCount = 1;
+std::vector<TTableRowFrame> frames;
+      for (int i = 0; i < f.TankTable.Table.PointCount; ++i) {
+        const TTankTable& t = f.TankTable.Table;
+        frames.push_back({t.Frequency[i], t.Volume[i], t.Slope[i]});
+      }
+      f.Link.WriteTable(frames);
     }
     ASSERT_TRUE(hh.Clock.RunUntilCondition(
         [&] { return s.Requests.size() >= 3 && s.Statuses[c.command].empty(); }, 5000));
@@ -178,8 +182,8 @@ TEST_F(LinkTest, RefusalLimitsPerCommand) {
     size_t sent = 0;
     for (const auto& r : s.Requests) sent += r[2] == c.command;
     EXPECT_EQ(sent, c.framesAtLimit);
-    EXPECT_EQ(f.StaticText2.Caption(), "Ошибка! Неправильный обмен");
-    EXPECT_EQ(f.Link.LinkState, c.drops ? TLinkState::lsIdle : TLinkState::lsPolling);
+    EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Ошибка! Неправильный обмен");
+    EXPECT_EQ(f.Link.State(), c.drops ? TLinkState::lsIdle : TLinkState::lsPolling);
     if (c.command == 3) {
       EXPECT_EQ(f.App.Settings.SensorNumber, settingsBefore);
       EXPECT_NE(ReadFileBytes(hh.SettingsFile()).find("=1\r\n\r\n"), std::string::npos);
@@ -207,7 +211,7 @@ TEST_F(LinkTest, BadChecksumRepeatsTheRequestAndOnAReadingRestartsTheStream) {
   h.Clock.RunFor(150);
   ASSERT_EQ(h.Port.Sent.size(), before + 1);
   EXPECT_EQ(h.Port.Sent.back().Bytes, Harness::Request(1, 7));
-  EXPECT_EQ(f.Link.ErrorRetryCount, 1);
+  EXPECT_EQ(f.Link.RepeatCount(), 1);
 }
 
 TEST_F(LinkTest, ElevenDamagedAnswersAreRepeatedTheTwelfthDropsTheLink) {
@@ -215,15 +219,15 @@ TEST_F(LinkTest, ElevenDamagedAnswersAreRepeatedTheTwelfthDropsTheLink) {
   TForm1& f = h.Start();
   h.Clock.RunFor(1000);
   EXPECT_EQ(h.SentCommands(), Cmds(12, 5));
-  EXPECT_EQ(f.StaticText2.Caption(), "Ошибка! Неправильная КС");
-  EXPECT_EQ(f.Link.LinkState, TLinkState::lsIdle);
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Ошибка! Неправильная КС");
+  EXPECT_EQ(f.Link.State(), TLinkState::lsIdle);
 }
 
 TEST_F(LinkTest, FlagsGoOutOnePerTickInOrderEachAfterTheStreamRunsAgain) {
   TForm1& f = StartPolling();
-  f.ComboBox4.Choose(1);
-  f.VrMediaButton8.Click();
-  f.VrMediaButton4.Click();
+  f.ModeTab.ComboBox4.Choose(1);
+  f.ModeTab.VrMediaButton8.Click();
+  f.ModeTab.VrMediaButton4.Click();
   const size_t before = h.Port.Sent.size();
   h.Clock.RunFor(2000);
   const Cmds all = h.SentCommands();
@@ -236,52 +240,54 @@ TEST_F(LinkTest, FlagsGoOutOnePerTickInOrderEachAfterTheStreamRunsAgain) {
 
 TEST_F(LinkTest, PayloadIsReadAtTheTickAndAFlagWaitsWhileTheLinkIsDown) {
   TForm1& f = StartPolling();
-  f.VrMediaButton8.Click();
-  f.ComboBox4.Choose(2);  // changed after the click, before the tick
+  f.ModeTab.VrMediaButton8.Click();
+  f.ModeTab.ComboBox4.Choose(2);  // changed after the click, before the tick
   ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return CountSent(29) == 1; }, 150));
   EXPECT_EQ(h.Port.Sent.back().Bytes, Harness::Request(1, 29, {2}));
 
   h.Clock.RunFor(1000);
   sensor.Silent = true;
   h.Clock.RunFor(3000 + 2000);
-  ASSERT_EQ(f.Link.LinkState, TLinkState::lsIdle);
+  ASSERT_EQ(f.Link.State(), TLinkState::lsIdle);
   // The mode tab is disabled now; the flag stands for one set before the link went down.
-  f.Link.PendingSetOutputForm = true;
+  f.Link.Ask(cmd::SetOutputForm);
   h.Clock.RunFor(1000);
   EXPECT_EQ(CountSent(4), 0u);
   sensor.Silent = false;
-  f.VrShadowButton3.Click();
+  f.StatusPanel.VrShadowButton3.Click();
   ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return CountSent(4) == 1; }, 2000));
   // It went out after a reading of the restarted stream.
   EXPECT_EQ(h.Port.Sent[h.Port.Sent.size() - 2].Bytes[2], 7);
-  EXPECT_EQ(f.Link.LinkState, TLinkState::lsPolling);
+  EXPECT_EQ(f.Link.State(), TLinkState::lsPolling);
 }
 
 TEST_F(LinkTest, AveragingAcknowledgementReadsParametersAgainAfterTimer3) {
   TForm1& f = StartPolling();
-  f.ComboBox5.Choose(1);
-  f.VrMediaButton9.Click();
+  f.ModeTab.ComboBox5.Choose(1);
+  f.ModeTab.VrMediaButton9.Click();
   ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return CountSent(30) == 1; }, 500));
   ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return CountSent(5) == 2; }, 500));
   const int64_t ackTime = LastSent(5) - 10;   // the answer came, then the 10 ms pause
-  EXPECT_EQ(f.StaticText26.Caption(), "12");  // the new block is not decoded yet
+  EXPECT_EQ(f.StatusPanel.StaticText26.Caption(), "12");  // the new block is not decoded yet
   h.Clock.RunFor(100);
-  EXPECT_EQ(f.StaticText26.Caption(), "25");
-  EXPECT_EQ(h.Clock.TimerDue(TimerId::Timer3), ackTime + 2000);
+  EXPECT_EQ(f.StatusPanel.StaticText26.Caption(), "25");
+  EXPECT_EQ(h.Clock.TimerDue(TimerId::AveragingReread), ackTime + 2000);
   ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return CountSent(5) == 3; }, 3000));
   EXPECT_GT(LastSent(5), ackTime + 2000);
   EXPECT_LE(LastSent(5), ackTime + 2000 + 100 + 10);
-  EXPECT_FALSE(h.Clock.IsTimerRunning(TimerId::Timer3));
+  EXPECT_FALSE(h.Clock.IsTimerRunning(TimerId::AveragingReread));
 }
 
 TEST_F(LinkTest, Timer3WaitsForTheStream) {
   TForm1& f = StartPolling();
-  f.Link.LinkState = TLinkState::lsReadParameters;
-  h.Clock.StartTimer(TimerId::Timer3, 2000);
   sensor.Silent = true;
+  sensor.StopStream();
+  h.Clock.RunUntil(h.Clock.TimerDue(TimerId::StreamWatchdog));
+  ASSERT_EQ(f.Link.State(), TLinkState::lsReadParameters);
+  h.Clock.StartTimer(TimerId::AveragingReread, 2000);
   h.Clock.RunFor(2000);
-  EXPECT_FALSE(f.Link.PendingReadParameters);
-  EXPECT_EQ(h.Clock.TimerDue(TimerId::Timer3), h.Clock.Now() + 2000);
+  EXPECT_FALSE(f.Link.Asked(cmd::ReadParameters));
+  EXPECT_EQ(h.Clock.TimerDue(TimerId::AveragingReread), h.Clock.Now() + 2000);
 }
 
 TEST_F(LinkTest, CloseDuringStreamSendsCommand5ThenExitsAfter100ms) {
@@ -311,7 +317,7 @@ TEST_F(LinkTest, CloseRequestedThenStreamStopsSecondCloseExitsAtOnce) {
   TForm1& f = StartPolling();
   sensor.Silent = true;
   sensor.StopStream();
-  h.Clock.RunUntil(h.Clock.TimerDue(TimerId::Timer4) - 1);
+  h.Clock.RunUntil(h.Clock.TimerDue(TimerId::StreamWatchdog) - 1);
   f.HandleWmClose();  // no reading comes, so no tick serves the request
   h.Clock.RunFor(1);  // the watchdog falls back to command 5
   EXPECT_FALSE(h.Process.ExitCode);
@@ -335,11 +341,11 @@ TEST_F(LinkTest, CalibrationWriteReportsRangeAndChecksTheReadBack) {
     ScriptedSensor s(hh);
     TForm1& f = hh.Start();
     ASSERT_TRUE(hh.RunUntilLinkState(TLinkState::lsPolling, 5000));
-    f.Calibration.F1 = c.f1;
-    f.Calibration.F2 = c.f2;
+    f.Calibration.Pair.F1 = c.f1;
+    f.Calibration.Pair.F2 = c.f2;
     s.Params.FEmpty = static_cast<uint16_t>(c.f1);
     s.Params.FFull = static_cast<uint16_t>(c.f1 == 6049 ? 1 : c.f2);  // first case: mismatch
-    f.Link.PendingWriteEmptyFrequency = true;
+    f.Link.Ask(cmd::WriteEmptyFrequency);
     ASSERT_TRUE(hh.Clock.RunUntilCondition([&] { return s.Requests.size() >= 6; }, 2000));
     EXPECT_EQ(
         s.Requests[2],
@@ -349,25 +355,27 @@ TEST_F(LinkTest, CalibrationWriteReportsRangeAndChecksTheReadBack) {
         Harness::Request(1, 11, {static_cast<uint8_t>(c.f2), static_cast<uint8_t>(c.f2 >> 8)}));
     EXPECT_EQ(s.Requests[4][2], 5);
     hh.Clock.RunFor(50);
-    EXPECT_EQ(f.StaticText29.Caption(), c.text);
+    EXPECT_EQ(f.CalibrationTab.StaticText29.Caption(), c.text);
     if (c.f1 == 6049) {
-      EXPECT_EQ(f.StaticText2.Caption(), "Запись калибровки ошибка");
+      EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Запись калибровки ошибка");
     } else {
-      EXPECT_EQ(f.StaticText2.Caption(), "");
+      EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "");
     }
   }
 }
 
 TEST_F(LinkTest, OneRowTableWrite) {
   TForm1& f = StartPolling();
-  f.Tank.Table.PointCount = 1;
-  f.Tank.Table.Frequency[0] = 0x1234;
-  f.Tank.Table.Volume[0] = 0;
-  f.Tank.Table.Slope[0] = 0x10005;  // only the low 16 bits travel
-  f.Tank.TankCalibrationActive = true;
-  f.Link.TablePointIndex = 0;
-  f.Link.TableWriteStarting = true;
-  f.Link.PendingTableWriteBegin = true;
+  f.TankTable.Table.PointCount = 1;
+  f.TankTable.Table.Frequency[0] = 0x1234;
+  f.TankTable.Table.Volume[0] = 0;
+  f.TankTable.Table.Slope[0] = 0x10005;  // only the low 16 bits travel
+std::vector<TTableRowFrame> frames;
+  for (int i = 0; i < f.TankTable.Table.PointCount; ++i) {
+    const TTankTable& t = f.TankTable.Table;
+    frames.push_back({t.Frequency[i], t.Volume[i], t.Slope[i]});
+  }
+  f.Link.WriteTable(frames);
   const size_t before = sensor.Requests.size();
   ASSERT_TRUE(
       h.Clock.RunUntilCondition([&] { return sensor.Requests.size() >= before + 5; }, 2000));
@@ -377,8 +385,8 @@ TEST_F(LinkTest, OneRowTableWrite) {
   EXPECT_EQ(sensor.Requests[before + 2], Harness::Request(1, 27, {0}));
   EXPECT_EQ(sensor.Requests[before + 3], Harness::Request(1, 5));
   EXPECT_EQ(sensor.Requests[before + 4], Harness::Request(1, 7));
-  EXPECT_FALSE(f.Tank.TankCalibrationActive);
-  EXPECT_EQ(f.BitBtn9.Caption(), "Начать тарировку");
+  EXPECT_FALSE(f.TankProcedure.TankCalibrationActive());
+  EXPECT_EQ(f.TankTab.BitBtn9.Caption(), "Начать тарировку");
 }
 
 TEST_F(LinkTest, ReceiverAssemblesSplitFramesAndSendsOneRequestPerEvent) {
@@ -393,7 +401,7 @@ TEST_F(LinkTest, ReceiverAssemblesSplitFramesAndSendsOneRequestPerEvent) {
   f.ApdComPort1TriggerAvail(first.data(), first.size());
   EXPECT_EQ(h.Port.Sent.size(), 1u);
   f.ApdComPort1TriggerAvail(rest.data(), rest.size());
-  EXPECT_EQ(f.StaticText14.Caption(), "00345");
+  EXPECT_EQ(f.StatusPanel.StaticText14.Caption(), "00345");
   ASSERT_EQ(h.Port.Sent.size(), 2u);
   EXPECT_EQ(h.Port.Sent.back().Bytes, Harness::Request(1, 7));
   // Two readings plus a rejected frame from another address in one event: both shown, no
@@ -403,9 +411,9 @@ TEST_F(LinkTest, ReceiverAssemblesSplitFramesAndSendsOneRequestPerEvent) {
   two.insert(two.end(), {0x3E, 0x01, 10, 0x00});
   two.insert(two.end(), r2.begin(), r2.end());
   f.ApdComPort1TriggerAvail(two.data(), two.size());
-  EXPECT_EQ(f.StaticText22.Caption(), "200");
+  EXPECT_EQ(f.StatusPanel.StaticText22.Caption(), "200");
   EXPECT_EQ(h.Port.Sent.size(), 2u);
-  EXPECT_EQ(f.Link.LinkState, TLinkState::lsPolling);
+  EXPECT_EQ(f.Link.State(), TLinkState::lsPolling);
   // Two acknowledgements in one event: one request goes out afterwards.
   std::vector<uint8_t> acks = Harness::Answer(1, 4, {0});
   const auto a2 = Harness::Answer(1, 29, {0});
@@ -420,14 +428,14 @@ TEST_F(LinkTest, AnswersToCommands2And6LeadToAParametersRequest) {
   h.Clock.RunFor(20);
   const auto id = Harness::Answer(1, 2, {7, 3, 0x39, 0x30});
   f.ApdComPort1TriggerAvail(id.data(), id.size());
-  EXPECT_EQ(f.StaticText12.Caption(), "7");
-  EXPECT_EQ(f.StaticText14.Caption(), "12345");
+  EXPECT_EQ(f.StatusPanel.StaticText12.Caption(), "7");
+  EXPECT_EQ(f.StatusPanel.StaticText14.Caption(), "12345");
   EXPECT_EQ(h.Port.Sent.back().Bytes, Harness::Request(1, 5));
   EXPECT_EQ(h.Port.Sent.size(), 2u);
   const auto r = Harness::Answer(1, 6, ReadingPayload(3, 77, 12000));
   f.ApdComPort1TriggerAvail(r.data(), r.size());
   EXPECT_EQ(h.Port.Sent.size(), 3u);
-  EXPECT_EQ(f.StaticText22.Caption(), "77");
+  EXPECT_EQ(f.StatusPanel.StaticText22.Caption(), "77");
 }
 
 // No byte stream, however hostile, may crash the program, send more than one request per
@@ -439,10 +447,10 @@ TEST_F(LinkTest, SeededRandomStreamsNeverSendMoreThanOneRequestPerEvent) {
     TForm1& f = hh.Start();
     // Only time-outs (Timer2, Timer4) may send while a request waits for its answer.
     hh.Clock.SetTimerHandler([&](TimerId id) {
-      const bool awaiting = f.Link.AwaitingAnswer;
+      const bool awaiting = f.Link.AwaitingAnswer();
       const size_t before = hh.Port.Sent.size();
       f.OnTimer(id);
-      if (id == TimerId::Timer1 || id == TimerId::Timer3) {
+      if (id == TimerId::Scheduler || id == TimerId::AveragingReread) {
         EXPECT_FALSE(awaiting && hh.Port.Sent.size() > before)
             << "request sent while another was unanswered, at " << hh.Clock.Now();
       }
@@ -468,8 +476,8 @@ TEST_F(LinkTest, SeededRandomStreamsNeverSendMoreThanOneRequestPerEvent) {
       const size_t before = hh.Port.Sent.size();
       f.ApdComPort1TriggerAvail(chunk.data(), chunk.size());
       ASSERT_LE(hh.Port.Sent.size(), before + 1);
-      ASSERT_LE(f.Link.Receiver.Stored, kReceiveBufferSize);
-      if (rng() % 8 == 0) f.Link.PendingSetOutputForm = true;
+      ASSERT_LE(f.Link.Receiver().Stored, kReceiveBufferSize);
+      if (rng() % 8 == 0) f.Link.Ask(cmd::SetOutputForm);
       hh.Clock.RunFor(rng() % 400);
     }
   }

@@ -25,13 +25,13 @@ TEST(Mode, AppliedChoicesGoOutWithTheSensorNumberAndTheItemIndex) {
     ScriptedSensor sensor(h, 7);
     h.PortList.List = std::vector<PortEntry>{{"COM1", "/dev/ttyS0"}};
     TForm1& f = h.Start();
-    f.RxSpinEdit2.TypeText("7");
-    f.VrShadowButton2.Click();
+    f.SettingsTab.RxSpinEdit2.TypeText("7");
+    f.SettingsTab.VrShadowButton2.Click();
     ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling, 2000));
-    TComboBox& box = c.box == 1 ? f.ComboBox1 : c.box == 4 ? f.ComboBox4 : f.ComboBox5;
-    TControl& apply = c.box == 1   ? f.VrMediaButton4
-                      : c.box == 4 ? f.VrMediaButton8
-                                   : f.VrMediaButton9;
+    TComboBox& box = c.box == 1 ? f.ModeTab.ComboBox1 : c.box == 4 ? f.ModeTab.ComboBox4 : f.ModeTab.ComboBox5;
+    TControl& apply = c.box == 1   ? f.ModeTab.VrMediaButton4
+                      : c.box == 4 ? f.ModeTab.VrMediaButton8
+                                   : f.ModeTab.VrMediaButton9;
     box.Choose(c.item);
     apply.Click();
     apply.Click();  // twice before the tick: one command
@@ -53,10 +53,10 @@ TEST(Mode, AveragingTwentyFiveIsShownOnThePanel) {
   ScriptedSensor sensor(h);
   TForm1& f = h.Start();
   ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling, 2000));
-  EXPECT_EQ(f.StaticText26.Caption(), "12");
-  f.ComboBox5.Choose(1);
-  f.VrMediaButton9.Click();
-  ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return f.StaticText26.Caption() == "25"; }, 1000));
+  EXPECT_EQ(f.StatusPanel.StaticText26.Caption(), "12");
+  f.ModeTab.ComboBox5.Choose(1);
+  f.ModeTab.VrMediaButton9.Click();
+  ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return f.StatusPanel.StaticText26.Caption() == "25"; }, 1000));
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ class Protocol : public ::testing::Test {
 
   // Rows numbered 1..n: volume 10 (n-1), code 100 (n-1), frequency 30000 - 100 (n-1).
   void SetRows(int n) {
-    TTankTable& t = f.Tank.Table;
+    TTankTable& t = f.TankTable.Table;
     t.PointCount = n;
     for (int i = 0; i < n; ++i) {
       t.Volume[i] = (i + 1) * 10;
@@ -167,12 +167,12 @@ TEST_F(Protocol, IdentityBeforeAnySensorAnsweredAndTheDate) {
   Harness fresh;
   TForm1& g = fresh.Start();
   fresh.Clock.SetToday({2009, 12, 31});
-  g.Edit7.SetText("12345");
-  g.Edit2.SetText("ООО Ромашка");
-  g.Edit1.SetText("КамАЗ 5320");
-  g.Edit3.SetText("А123ВС");
-  g.Edit4.SetText("Иванов");
-  g.Edit5.SetText("Петров");
+  g.TankTab.Edit7.SetText("12345");
+  g.TankTab.Edit2.SetText("ООО Ромашка");
+  g.TankTab.Edit1.SetText("КамАЗ 5320");
+  g.TankTab.Edit3.SetText("А123ВС");
+  g.TankTab.Edit4.SetText("Иванов");
+  g.TankTab.Edit5.SetText("Петров");
   g.Protocol.WriteProtocolReport();
   TProtocolFields fields;
   fields.Date = "31.12.09";
@@ -192,9 +192,9 @@ TEST_F(Protocol, AnOlderProtocolIsReplacedWithoutAQuestion) {
 
 TEST_F(Protocol, ANumberThatCannotNameAFileWritesNothing) {
   SetRows(2);
-  f.Edit3.SetText("../../P_x");
+  f.TankTab.Edit3.SetText("../../P_x");
   f.Protocol.WriteProtocolReport();
-  EXPECT_EQ(f.StaticText2.Caption(), "Ошибка! Неправильно введен гос.номер");
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Ошибка! Неправильно введен гос.номер");
   EXPECT_TRUE(fs::is_empty(h.ProgramFolder() / "ПРОТОКОЛ"));
   EXPECT_FALSE(fs::exists(h.ProgramFolder().parent_path() / "P_x.txt"));
 }
@@ -206,15 +206,15 @@ TEST_F(Protocol, AProtocolThatCannotBeWrittenIsReportedOnce) {
   EXPECT_EQ(h.Dialogs.MessageBoxes,
             std::vector<std::string>{"Файл P_А123ВС.txt не удается открыть"});
   // The table stays as it was.
-  EXPECT_EQ(f.Tank.Table.PointCount, 2);
-  EXPECT_EQ(f.Tank.Table.Volume[1], 20);
+  EXPECT_EQ(f.TankTable.Table.PointCount, 2);
+  EXPECT_EQ(f.TankTable.Table.Volume[1], 20);
 }
 
 TEST_F(Protocol, TheHiddenButtonWritesTheSameProtocol) {
   SetRows(5);
-  f.BitBtn11.SetVisible(true);
-  f.BitBtn11.SetEnabled(true);
-  f.BitBtn11.Click();
+  f.TankTab.BitBtn11.SetVisible(true);
+  f.TankTab.BitBtn11.SetEnabled(true);
+  f.TankTab.BitBtn11.Click();
   EXPECT_EQ(ReadFileBytes(ProtocolFile()), Expected(Both(1, 4) + Both(2, 5) + Alone(3, 11)));
 }
 

@@ -1,5 +1,5 @@
 // The recalculation of a table's frequency column for a new sensor.
-#include "report/recalculation.h"
+#include "tank/recalculation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The sensor replacement panel: the mode, F1 and F2 from a record or typed in, and the
 // recalculated table on the grid and in the table file.
-#include "report/replacement.h"
+#include "tank/replacement.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "support/iconv_cp1251.h"
 #include "support/scripted_sensor.h"
 #include "text/format.h"
+#include "text/work_file_name.h"
 
 namespace lot5::test {
 namespace {
@@ -30,33 +31,33 @@ class Replacement : public ::testing::Test {
     sensor.Params.FMax = fMax;
     f = &h.Start();
     ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling, 2000));
-    f->Edit2.SetText("ООО Нива");
-    f->Edit3.SetText("А123ВС");
+    f->TankTab.Edit2.SetText("ООО Нива");
+    f->TankTab.Edit3.SetText("А123ВС");
   }
   void SetUp() override { Connect(); }
 
   // A table on screen, as after a finished calibration.
   void ShowTable(const std::vector<Row>& rows) {
-    TTankTable& t = f->Tank.Table;
+    TTankTable& t = f->TankTable.Table;
     t.PointCount = 0;
     for (const Row& r : rows) {
       t.Volume[t.PointCount] = r.Volume;
       t.LevelCode[t.PointCount] = r.LevelCode;
       t.Frequency[t.PointCount] = r.Frequency;
-      f->Tank.ShowTankRow(t.PointCount);
+      f->TankGrid.ShowTankRow(t.PointCount);
       ++t.PointCount;
     }
   }
   std::vector<Row> Table() const {
     std::vector<Row> rows;
-    const TTankTable& t = f->Tank.Table;
+    const TTankTable& t = f->TankTable.Table;
     for (int i = 0; i < t.PointCount; ++i)
       rows.push_back({t.Volume[i], t.LevelCode[i], t.Frequency[i]});
     return rows;
   }
   std::vector<std::string> GridColumn(int col, int rows) const {
     std::vector<std::string> cells;
-    for (int r = 1; r <= rows; ++r) cells.push_back(f->StringGrid1.Cell(col, r));
+    for (int r = 1; r <= rows; ++r) cells.push_back(f->TankTab.StringGrid1.Cell(col, r));
     return cells;
   }
   fs::path TableFile() const { return h.ProgramFolder() / "ТАБЛИЦЫ" / "T_А123ВС.tar"; }
@@ -69,19 +70,19 @@ class Replacement : public ::testing::Test {
   }
   void FromFile(const std::optional<std::string>& path) {
     h.Dialogs.Files.push_back(path);
-    f->BitBtn16.Click();
+    f->ReplacementPanel.BitBtn16.Click();
   }
   void Typed(const std::string& f1, const std::string& f2) {
-    f->BitBtn17.Click();
-    f->RxSpinEdit6.TypeText(f1);
-    f->RxSpinEdit7.TypeText(f2);
-    f->VrMediaButton7.Click();
+    f->ReplacementPanel.BitBtn17.Click();
+    f->ReplacementPanel.RxSpinEdit6.TypeText(f1);
+    f->ReplacementPanel.RxSpinEdit7.TypeText(f2);
+    f->ReplacementPanel.VrMediaButton7.Click();
   }
   void SetPair(int32_t f1, int32_t f2) {
-    f->Calibration.F1 = f1;
-    f->Calibration.F2 = f2;
+    f->Calibration.Pair.F1 = f1;
+    f->Calibration.Pair.F2 = f2;
   }
-  std::vector<int32_t> Pair() const { return {f->Calibration.F1, f->Calibration.F2}; }
+  std::vector<int32_t> Pair() const { return {f->Calibration.Pair.F1, f->Calibration.Pair.F2}; }
 
   Harness h;
   ScriptedSensor sensor{h};
@@ -90,59 +91,59 @@ class Replacement : public ::testing::Test {
 
 TEST_F(Replacement, ThePanelTakesTheGridsPlaceForTablesOfThreeRowsOrMore) {
   const std::vector<Row> rows = {{0, 10, 14000}, {50, 500, 9000}, {100, 1000, 4100}};
-  for (TControl* b : {&f->BitBtn10, &f->BitBtn7, &f->BitBtn8}) b->SetEnabled(true);
+  for (TControl* b : {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8}) b->SetEnabled(true);
 
   ShowTable({rows[0], rows[1]});
-  f->BitBtn15.Click();
-  EXPECT_EQ(f->BitBtn15.Caption(), "Замена датчика");
-  EXPECT_TRUE(f->StringGrid1.Visible());
-  EXPECT_FALSE(f->Panel5.Visible());
-  EXPECT_TRUE(f->BitBtn10.Enabled());
+  f->TankTab.BitBtn15.Click();
+  EXPECT_EQ(f->TankTab.BitBtn15.Caption(), "Замена датчика");
+  EXPECT_TRUE(f->TankTab.StringGrid1.Visible());
+  EXPECT_FALSE(f->ReplacementPanel.Panel5.Visible());
+  EXPECT_TRUE(f->TankTab.BitBtn10.Enabled());
 
   ShowTable(rows);
   SetPair(20000, 5000);
-  f->BitBtn15.Click();
-  EXPECT_EQ(f->BitBtn15.Caption(), "Отмена замены");
-  EXPECT_FALSE(f->StringGrid1.Visible());
-  EXPECT_TRUE(f->Panel5.Visible());
-  EXPECT_FALSE(f->RxSpinEdit6.Enabled());
-  EXPECT_FALSE(f->RxSpinEdit7.Enabled());
-  EXPECT_FALSE(f->VrMediaButton7.Visible());
-  EXPECT_FALSE(f->BitBtn18.Enabled());
-  for (TControl* b : {&f->BitBtn10, &f->BitBtn7, &f->BitBtn8}) EXPECT_FALSE(b->Enabled());
+  f->TankTab.BitBtn15.Click();
+  EXPECT_EQ(f->TankTab.BitBtn15.Caption(), "Отмена замены");
+  EXPECT_FALSE(f->TankTab.StringGrid1.Visible());
+  EXPECT_TRUE(f->ReplacementPanel.Panel5.Visible());
+  EXPECT_FALSE(f->ReplacementPanel.RxSpinEdit6.Enabled());
+  EXPECT_FALSE(f->ReplacementPanel.RxSpinEdit7.Enabled());
+  EXPECT_FALSE(f->ReplacementPanel.VrMediaButton7.Visible());
+  EXPECT_FALSE(f->ReplacementPanel.BitBtn18.Enabled());
+  for (TControl* b : {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8}) EXPECT_FALSE(b->Enabled());
 
   // Accepted values make the recalculation usable; leaving and entering again disables it.
   Typed("15000", "4000");
-  EXPECT_TRUE(f->BitBtn18.Enabled());
-  f->BitBtn15.Click();
-  EXPECT_EQ(f->BitBtn15.Caption(), "Замена датчика");
-  EXPECT_TRUE(f->StringGrid1.Visible());
-  EXPECT_FALSE(f->Panel5.Visible());
-  for (TControl* b : {&f->BitBtn10, &f->BitBtn7, &f->BitBtn8}) EXPECT_TRUE(b->Enabled());
+  EXPECT_TRUE(f->ReplacementPanel.BitBtn18.Enabled());
+  f->TankTab.BitBtn15.Click();
+  EXPECT_EQ(f->TankTab.BitBtn15.Caption(), "Замена датчика");
+  EXPECT_TRUE(f->TankTab.StringGrid1.Visible());
+  EXPECT_FALSE(f->ReplacementPanel.Panel5.Visible());
+  for (TControl* b : {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8}) EXPECT_TRUE(b->Enabled());
   EXPECT_EQ(Pair(), (std::vector<int32_t>{15000, 4000}));
   EXPECT_EQ(Table()[2].Frequency, 4100);  // leaving recalculates nothing
-  f->BitBtn15.Click();
-  EXPECT_FALSE(f->BitBtn18.Enabled());
+  f->TankTab.BitBtn15.Click();
+  EXPECT_FALSE(f->ReplacementPanel.BitBtn18.Enabled());
   EXPECT_FALSE(fs::exists(TableFile()));
 }
 
 TEST_F(Replacement, ARecordWithinTheSensorsLimitsGivesF1AndF2) {
   ShowTable({{0, 10, 14000}, {50, 500, 9000}, {100, 1000, 4100}});
-  f->BitBtn15.Click();
-  f->BitBtn17.Click();  // the file choice closes the typing again
+  f->TankTab.BitBtn15.Click();
+  f->ReplacementPanel.BitBtn17.Click();  // the file choice closes the typing again
   std::string filter;
   h.Dialogs.WhileOpen = [&](const std::string& text) { filter = text; };
   FromFile(Record("15000", "04000"));
   EXPECT_EQ(filter, "таблицы калибровки (*.klb)|*.klb");
-  EXPECT_EQ(h.Dialogs.FileDialogFolders, std::vector<std::string>{f->App.CalibrationFolder});
+  EXPECT_EQ(h.Dialogs.FileDialogFolders, std::vector<std::string>{f->App.Folders.CalibrationFolder});
   EXPECT_EQ(Pair(), (std::vector<int32_t>{15000, 4000}));
-  EXPECT_EQ(f->RxSpinEdit6.Text(), "15000");
-  EXPECT_EQ(f->RxSpinEdit7.Text(), "4000");
-  EXPECT_FALSE(f->RxSpinEdit6.Enabled());
-  EXPECT_FALSE(f->RxSpinEdit7.Enabled());
-  EXPECT_FALSE(f->VrMediaButton7.Visible());
-  EXPECT_TRUE(f->BitBtn18.Enabled());
-  EXPECT_EQ(f->StaticText2.Caption(), "");
+  EXPECT_EQ(f->ReplacementPanel.RxSpinEdit6.Text(), "15000");
+  EXPECT_EQ(f->ReplacementPanel.RxSpinEdit7.Text(), "4000");
+  EXPECT_FALSE(f->ReplacementPanel.RxSpinEdit6.Enabled());
+  EXPECT_FALSE(f->ReplacementPanel.RxSpinEdit7.Enabled());
+  EXPECT_FALSE(f->ReplacementPanel.VrMediaButton7.Visible());
+  EXPECT_TRUE(f->ReplacementPanel.BitBtn18.Enabled());
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "");
 }
 
 TEST_F(Replacement, RecordsThatDoNotSuitTheSensorOrCannotBeFoundChangeNothingSilently) {
@@ -162,13 +163,13 @@ TEST_F(Replacement, RecordsThatDoNotSuitTheSensorOrCannotBeFoundChangeNothingSil
       {"dialog cancelled", std::nullopt, std::nullopt, true},
   };
   ShowTable({{0, 10, 14000}, {50, 500, 9000}, {100, 1000, 4100}});
-  f->BitBtn15.Click();
+  f->TankTab.BitBtn15.Click();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetPair(20000, 5000);
-    f->RxSpinEdit6.SetValue(11111);
-    f->RxSpinEdit7.SetValue(2222);
-    f->ShowStatusError("Ошибка! Нет связи с ДУ");
+    f->ReplacementPanel.RxSpinEdit6.SetValue(11111);
+    f->ReplacementPanel.RxSpinEdit7.SetValue(2222);
+    f->StatusLine.ShowError("Ошибка! Нет связи с ДУ");
     if (c.cancel) {
       FromFile(std::nullopt);
     } else if (c.f1) {
@@ -177,37 +178,37 @@ TEST_F(Replacement, RecordsThatDoNotSuitTheSensorOrCannotBeFoundChangeNothingSil
       FromFile((h.ProgramFolder() / "КАЛИБРОВКА" / "K_none.klb").string());
     }
     EXPECT_EQ(Pair(), (std::vector<int32_t>{20000, 5000}));
-    EXPECT_EQ(f->RxSpinEdit6.Text(), "11111");
-    EXPECT_EQ(f->RxSpinEdit7.Text(), "2222");
-    EXPECT_FALSE(f->BitBtn18.Enabled());
-    EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Нет связи с ДУ");
+    EXPECT_EQ(f->ReplacementPanel.RxSpinEdit6.Text(), "11111");
+    EXPECT_EQ(f->ReplacementPanel.RxSpinEdit7.Text(), "2222");
+    EXPECT_FALSE(f->ReplacementPanel.BitBtn18.Enabled());
+    EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "Ошибка! Нет связи с ДУ");
   }
 }
 
 TEST_F(Replacement, ADamagedRecordIsReportedAndAGoodOneClearsOnlyThatReport) {
   ShowTable({{0, 10, 14000}, {50, 500, 9000}, {100, 1000, 4100}});
-  f->BitBtn15.Click();
+  f->TankTab.BitBtn15.Click();
   SetPair(20000, 5000);
   for (const char* damaged : {"F1 15000 F2 ", "F1 15000 F2 xx", "F1 15", ""}) {
     SCOPED_TRACE(damaged);
-    f->ClearStatusLine();
+    f->StatusLine.Clear();
     const fs::path p = h.ProgramFolder() / "КАЛИБРОВКА" / "K_bad.klb";
     WriteFileBytes(p, damaged);
     FromFile(p.string());
-    EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Неправильный файл");
-    EXPECT_EQ(f->StaticText2.Color(), clYellow);
+    EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "Ошибка! Неправильный файл");
+    EXPECT_EQ(f->StatusLine.StaticText2.Color(), clYellow);
     EXPECT_EQ(Pair(), (std::vector<int32_t>{20000, 5000}));
-    EXPECT_FALSE(f->BitBtn18.Enabled());
+    EXPECT_FALSE(f->ReplacementPanel.BitBtn18.Enabled());
   }
   // A readable record clears the report even when its values are dropped.
   FromFile(Record("10000", "08975"));
-  EXPECT_EQ(f->StaticText2.Caption(), "");
-  EXPECT_EQ(f->StaticText2.Color(), clBtnFace);
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "");
+  EXPECT_EQ(f->StatusLine.StaticText2.Color(), clBtnFace);
   EXPECT_EQ(Pair(), (std::vector<int32_t>{20000, 5000}));
   // Any other text stays.
-  f->ShowStatusError("Ошибка! Неправильные F1 или F2");
+  f->StatusLine.ShowError("Ошибка! Неправильные F1 или F2");
   FromFile(Record("15000", "04000"));
-  EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Неправильные F1 или F2");
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "Ошибка! Неправильные F1 или F2");
   EXPECT_EQ(Pair(), (std::vector<int32_t>{15000, 4000}));
 }
 
@@ -219,22 +220,22 @@ class ReplacementWideSensor : public Replacement {
 
 TEST_F(ReplacementWideSensor, RecordValuesBeyondTheEditorsRangeAreTaken) {
   ShowTable({{0, 10, 14000}, {50, 500, 9000}, {100, 1000, 4100}});
-  f->BitBtn15.Click();
+  f->TankTab.BitBtn15.Click();
   FromFile(Record("35000", "01100"));
   EXPECT_EQ(Pair(), (std::vector<int32_t>{35000, 1100}));
-  EXPECT_EQ(f->RxSpinEdit6.Text(), "30000");
-  EXPECT_EQ(f->RxSpinEdit7.Text(), "1200");
-  EXPECT_TRUE(f->BitBtn18.Enabled());
+  EXPECT_EQ(f->ReplacementPanel.RxSpinEdit6.Text(), "30000");
+  EXPECT_EQ(f->ReplacementPanel.RxSpinEdit7.Text(), "1200");
+  EXPECT_TRUE(f->ReplacementPanel.BitBtn18.Enabled());
 }
 
 TEST_F(Replacement, TypedValuesNeedASpanAbove1025AndNothingElse) {
   ShowTable({{0, 10, 14000}, {50, 500, 9000}, {100, 1000, 4100}});
-  f->BitBtn15.Click();
+  f->TankTab.BitBtn15.Click();
   SetPair(20000, 5000);
-  f->BitBtn17.Click();
-  EXPECT_TRUE(f->RxSpinEdit6.Enabled());
-  EXPECT_TRUE(f->RxSpinEdit7.Enabled());
-  EXPECT_TRUE(f->VrMediaButton7.Visible());
+  f->ReplacementPanel.BitBtn17.Click();
+  EXPECT_TRUE(f->ReplacementPanel.RxSpinEdit6.Enabled());
+  EXPECT_TRUE(f->ReplacementPanel.RxSpinEdit7.Enabled());
+  EXPECT_TRUE(f->ReplacementPanel.VrMediaButton7.Visible());
 
   struct Refused {
     const char* f1;
@@ -244,30 +245,30 @@ TEST_F(Replacement, TypedValuesNeedASpanAbove1025AndNothingElse) {
   for (const Refused& c : {Refused{"10000", "8975"}, Refused{"4000", "15000"},
                            Refused{"99999999999", "1200"}, Refused{"10000", "-99999999999"}}) {
     SCOPED_TRACE(std::string(c.f1) + " " + c.f2);
-    f->ClearStatusLine();
+    f->StatusLine.Clear();
     Typed(c.f1, c.f2);
-    EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Неправильные F1 или F2");
-    EXPECT_EQ(f->StaticText2.Color(), clYellow);
+    EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "Ошибка! Неправильные F1 или F2");
+    EXPECT_EQ(f->StatusLine.StaticText2.Color(), clYellow);
     EXPECT_EQ(Pair(), (std::vector<int32_t>{20000, 5000}));
-    EXPECT_TRUE(f->RxSpinEdit6.Enabled());
-    EXPECT_TRUE(f->RxSpinEdit7.Enabled());
-    EXPECT_TRUE(f->VrMediaButton7.Visible());
-    EXPECT_FALSE(f->BitBtn18.Enabled());
+    EXPECT_TRUE(f->ReplacementPanel.RxSpinEdit6.Enabled());
+    EXPECT_TRUE(f->ReplacementPanel.RxSpinEdit7.Enabled());
+    EXPECT_TRUE(f->ReplacementPanel.VrMediaButton7.Visible());
+    EXPECT_FALSE(f->ReplacementPanel.BitBtn18.Enabled());
   }
 
   Typed("10000", "8974");
   EXPECT_EQ(Pair(), (std::vector<int32_t>{10000, 8974}));
-  EXPECT_EQ(f->StaticText2.Caption(), "");
-  EXPECT_FALSE(f->RxSpinEdit6.Enabled());
-  EXPECT_FALSE(f->RxSpinEdit7.Enabled());
-  EXPECT_FALSE(f->VrMediaButton7.Visible());
-  EXPECT_TRUE(f->BitBtn18.Enabled());
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "");
+  EXPECT_FALSE(f->ReplacementPanel.RxSpinEdit6.Enabled());
+  EXPECT_FALSE(f->ReplacementPanel.RxSpinEdit7.Enabled());
+  EXPECT_FALSE(f->ReplacementPanel.VrMediaButton7.Visible());
+  EXPECT_TRUE(f->ReplacementPanel.BitBtn18.Enabled());
 
   // Not compared with the sensor's limits, nor with the editors' range; another message stays.
-  f->ShowStatusError("Ошибка! Неправильный файл");
+  f->StatusLine.ShowError("Ошибка! Неправильный файл");
   Typed("50000000", "100");
   EXPECT_EQ(Pair(), (std::vector<int32_t>{50000000, 100}));
-  EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Неправильный файл");
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "Ошибка! Неправильный файл");
 }
 
 // The header of the table file for Edit2 "ООО Нива", Edit3 "А123ВС" and discreteness 10.
@@ -313,30 +314,30 @@ TEST_F(Replacement, TheRecalculatedTableIsShownAndStoredAndTheModeEnds) {
     SCOPED_TRACE(c.name);
     fs::remove(TableFile());
     ShowTable(c.rows);
-    f->StringGrid1.SetTopRow(3);
-    f->BitBtn15.Click();
+    f->TankTab.StringGrid1.SetTopRow(3);
+    f->TankTab.BitBtn15.Click();
     if (c.fromRecord) {
       FromFile(Record(c.f1, c.f2));
     } else {
       Typed(c.f1, c.f2);
     }
-    f->ShowStatusError("Ошибка! Неправильные расчеты");
-    f->BitBtn18.Click();
+    f->StatusLine.ShowError("Ошибка! Неправильные расчеты");
+    f->ReplacementPanel.BitBtn18.Click();
 
     EXPECT_EQ(GridColumn(3, 3), c.shown);
     EXPECT_EQ(GridColumn(1, 3)[2], FormatText("%5d", c.rows[2].Volume));
-    EXPECT_EQ(f->StringGrid1.Cell(2, 2), FormatText("%4d", c.rows[1].LevelCode));
-    EXPECT_EQ(f->StringGrid1.TopRow(), 1);
+    EXPECT_EQ(f->TankTab.StringGrid1.Cell(2, 2), FormatText("%4d", c.rows[1].LevelCode));
+    EXPECT_EQ(f->TankTab.StringGrid1.TopRow(), 1);
     EXPECT_EQ(ReadFileBytes(TableFile()), TableHeader() + Cp1251Text(c.fileRows));
     for (size_t i = 0; i < c.rows.size(); ++i) {
       EXPECT_EQ(Table()[i].Volume, c.rows[i].Volume);
       EXPECT_EQ(Table()[i].LevelCode, c.rows[i].LevelCode);
     }
-    EXPECT_EQ(f->StaticText2.Caption(), "");
-    EXPECT_EQ(f->BitBtn15.Caption(), "Замена датчика");
-    EXPECT_TRUE(f->StringGrid1.Visible());
-    EXPECT_FALSE(f->Panel5.Visible());
-    for (TControl* b : {&f->BitBtn10, &f->BitBtn7, &f->BitBtn8}) EXPECT_TRUE(b->Enabled());
+    EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "");
+    EXPECT_EQ(f->TankTab.BitBtn15.Caption(), "Замена датчика");
+    EXPECT_TRUE(f->TankTab.StringGrid1.Visible());
+    EXPECT_FALSE(f->ReplacementPanel.Panel5.Visible());
+    for (TControl* b : {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8}) EXPECT_TRUE(b->Enabled());
   }
 }
 
@@ -344,11 +345,11 @@ TEST_F(Replacement, ALongTableIsScrolledToItsLastRows) {
   std::vector<Row> rows;
   for (int i = 0; i < 10; ++i) rows.push_back({10 * i, 100 * i, 20000 - 1000 * i});
   ShowTable(rows);
-  f->BitBtn15.Click();
+  f->TankTab.BitBtn15.Click();
   Typed("15000", "4000");
-  f->BitBtn18.Click();
-  EXPECT_EQ(f->StringGrid1.TopRow(), 8);
-  EXPECT_EQ(f->Tank.Table.Frequency[0], 15000);
+  f->ReplacementPanel.BitBtn18.Click();
+  EXPECT_EQ(f->TankTab.StringGrid1.TopRow(), 8);
+  EXPECT_EQ(f->TankTable.Table.Frequency[0], 15000);
 }
 
 TEST_F(Replacement, RefusedRecalculationsLeaveTableGridFileAndMode) {
@@ -375,36 +376,36 @@ TEST_F(Replacement, RefusedRecalculationsLeaveTableGridFileAndMode) {
     WriteFileBytes(TableFile(), oldFile);
     ShowTable(c.rows);
     const std::vector<std::string> shown = GridColumn(3, 3);
-    f->BitBtn15.Click();
+    f->TankTab.BitBtn15.Click();
     Typed(c.f1, c.f2);
-    f->BitBtn18.Click();
-    EXPECT_EQ(f->StaticText2.Caption(), "Ошибка! Неправильные расчеты");
-    EXPECT_EQ(f->StaticText2.Color(), clYellow);
+    f->ReplacementPanel.BitBtn18.Click();
+    EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "Ошибка! Неправильные расчеты");
+    EXPECT_EQ(f->StatusLine.StaticText2.Color(), clYellow);
     for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(Table()[i].Frequency, c.rows[i].Frequency);
     EXPECT_EQ(GridColumn(3, 3), shown);
     EXPECT_EQ(ReadFileBytes(TableFile()), oldFile);
-    EXPECT_EQ(f->BitBtn15.Caption(), "Отмена замены");
-    EXPECT_TRUE(f->Panel5.Visible());
-    EXPECT_FALSE(f->StringGrid1.Visible());
-    EXPECT_TRUE(f->BitBtn18.Enabled());
-    f->BitBtn15.Click();
+    EXPECT_EQ(f->TankTab.BitBtn15.Caption(), "Отмена замены");
+    EXPECT_TRUE(f->ReplacementPanel.Panel5.Visible());
+    EXPECT_FALSE(f->TankTab.StringGrid1.Visible());
+    EXPECT_TRUE(f->ReplacementPanel.BitBtn18.Enabled());
+    f->TankTab.BitBtn15.Click();
   }
 }
 
 TEST_F(Replacement, ATableFileThatCannotBeWrittenIsReportedAndTheNewValuesStay) {
   ShowTable({{0, 10, 14000}, {50, 500, 9000}, {100, 1000, 4100}});
   fs::create_directory(TableFile());  // nothing can be renamed over a folder
-  f->BitBtn15.Click();
+  f->TankTab.BitBtn15.Click();
   Typed("15000", "4000");
-  f->BitBtn18.Click();
+  f->ReplacementPanel.BitBtn18.Click();
   EXPECT_EQ(h.Dialogs.MessageBoxes, std::vector<std::string>{MsgCannotOpenFile("T_А123ВС.tar")});
   EXPECT_EQ(GridColumn(3, 3), (std::vector<std::string>{"14892", " 9515", " 4246"}));
   EXPECT_EQ(Table()[1].Frequency, 9515);
-  EXPECT_EQ(f->BitBtn15.Caption(), "Замена датчика");
+  EXPECT_EQ(f->TankTab.BitBtn15.Caption(), "Замена датчика");
 
   // Once the file can be written, rewriting it stores the values on screen.
   fs::remove(TableFile());
-  ASSERT_TRUE(f->Tank.RewriteTankFile());
+  ASSERT_TRUE(f->TankFile.RewriteTankFile());
   EXPECT_EQ(ReadFileBytes(TableFile()),
             TableHeader() + Cp1251Text("00000 0010 14892\n00050 0500 09515\n00100 1000 04246\n"));
 }

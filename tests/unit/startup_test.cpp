@@ -47,25 +47,25 @@ TEST(Startup, FirstStartCreatesFoldersAndSettingsAndSendsCommand5After110ms) {
   const std::vector<uint8_t> cmd5{0x31, 0x01, 0x05, 0x8E};  // CRC-8/MAXIM of 31 01 05
   EXPECT_EQ(h.Port.Sent[0].Bytes, cmd5);
   EXPECT_EQ(h.Port.Sent[0].Time - h.Port.OpenedAt, 110);
-  EXPECT_EQ(f.Link.LinkState, TLinkState::lsReadParameters);
-  EXPECT_EQ(h.Clock.TimerDue(TimerId::Timer2), h.Port.Sent[0].Time + 300);
+  EXPECT_EQ(f.Link.State(), TLinkState::lsReadParameters);
+  EXPECT_EQ(h.Clock.TimerDue(TimerId::ResponseTimeout), h.Port.Sent[0].Time + 300);
   // Port present: the sensor tabs are open before the sensor answers.
-  EXPECT_TRUE(f.TabSheet2.Enabled());
-  EXPECT_FALSE(f.VrUserLed1.Active());
-  EXPECT_EQ(f.StaticText3.Caption(), " COM1");
-  EXPECT_EQ(f.StaticText16.Caption(), " № ДУ по RS485 = 1");
-  EXPECT_EQ(f.PageControl1.ActivePage(), &f.TabSheet1);
+  EXPECT_TRUE(f.ModeTab.TabSheet2.Enabled());
+  EXPECT_FALSE(f.StatusPanel.VrUserLed1.Active());
+  EXPECT_EQ(f.StatusLine.StaticText3.Caption(), " COM1");
+  EXPECT_EQ(f.StatusLine.StaticText16.Caption(), " № ДУ по RS485 = 1");
+  EXPECT_EQ(f.PageControl1.ActivePage(), &f.SettingsTab.TabSheet1);
   EXPECT_EQ(f.Form1.Left(), 60);
   EXPECT_EQ(f.Form1.Top(), 60);
-  EXPECT_EQ(f.Panel5.Left(), 48);
-  EXPECT_EQ(f.Panel5.Top(), 256);
-  EXPECT_EQ(f.StringGrid1.Cell(0, 0), "  N ");
-  EXPECT_EQ(f.StringGrid1.Cell(1, 0), "Объем");
-  EXPECT_EQ(f.StringGrid1.Cell(2, 0), "Code N");
-  EXPECT_EQ(f.StringGrid1.Cell(3, 0), "F");
-  EXPECT_FALSE(f.Panel3.Visible());
-  EXPECT_FALSE(f.Panel2.Visible());
-  EXPECT_TRUE(f.Panel4.Visible());
+  EXPECT_EQ(f.ReplacementPanel.Panel5.Left(), 48);
+  EXPECT_EQ(f.ReplacementPanel.Panel5.Top(), 256);
+  EXPECT_EQ(f.TankTab.StringGrid1.Cell(0, 0), "  N ");
+  EXPECT_EQ(f.TankTab.StringGrid1.Cell(1, 0), "Объем");
+  EXPECT_EQ(f.TankTab.StringGrid1.Cell(2, 0), "Code N");
+  EXPECT_EQ(f.TankTab.StringGrid1.Cell(3, 0), "F");
+  EXPECT_FALSE(f.CalibrationTab.Panel3.Visible());
+  EXPECT_FALSE(f.CalibrationTab.Panel2.Visible());
+  EXPECT_TRUE(f.CalibrationTab.Panel4.Visible());
 }
 
 TEST(Startup, MissingPortSendsNothingAndDisablesSensorTabs) {
@@ -75,14 +75,14 @@ TEST(Startup, MissingPortSendsNothingAndDisablesSensorTabs) {
   EXPECT_TRUE(f.App.PortMissing);
   EXPECT_EQ(h.Port.openCount, 0);
   EXPECT_TRUE(h.Port.Sent.empty());
-  EXPECT_EQ(f.StaticText2.Caption(), "Запрашиваемый номер COM порта отсутствует");
-  EXPECT_EQ(f.StaticText2.Color(), clYellow);
-  for (TControl* t : {&f.TabSheet2, &f.TabSheet3, &f.TabSheet4}) EXPECT_FALSE(t->Enabled());
-  for (TControl* b : {&f.VrShadowButton1, &f.VrShadowButton2, &f.VrShadowButton3}) {
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Запрашиваемый номер COM порта отсутствует");
+  EXPECT_EQ(f.StatusLine.StaticText2.Color(), clYellow);
+  for (TControl* t : {&f.ModeTab.TabSheet2, &f.CalibrationTab.TabSheet3, &f.TankTab.TabSheet4}) EXPECT_FALSE(t->Enabled());
+  for (TControl* b : {&f.SettingsTab.VrShadowButton1, &f.SettingsTab.VrShadowButton2, &f.StatusPanel.VrShadowButton3}) {
     EXPECT_FALSE(b->Enabled());
   }
-  EXPECT_TRUE(f.VrUserLed1.Active());
-  EXPECT_EQ(f.PageControl1.ActivePage(), &f.TabSheet1);
+  EXPECT_TRUE(f.StatusPanel.VrUserLed1.Active());
+  EXPECT_EQ(f.PageControl1.ActivePage(), &f.SettingsTab.TabSheet1);
   h.Clock.RunFor(5000);
   EXPECT_TRUE(h.Port.Sent.empty());
 }
@@ -93,7 +93,7 @@ TEST(Startup, UnreadablePortListCountsAsMissingWithoutMessage) {
   TForm1& f = h.Start();
   EXPECT_TRUE(f.App.PortMissing);
   EXPECT_TRUE(h.Port.Sent.empty());
-  EXPECT_EQ(f.StaticText2.Caption(), "");
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "");
 }
 
 struct SettingsCase {
@@ -129,9 +129,9 @@ TEST(Startup, SettingsFileCasesAndFileLeftUnchanged) {
     TForm1& f = h.Start();
     EXPECT_EQ(f.App.Settings.ComPortNumber, c.port);
     EXPECT_EQ(f.App.Settings.SensorNumber, c.sensor);
-    EXPECT_EQ(f.StaticText16.Caption(), " № ДУ по RS485 = " + c.sensorText);
-    EXPECT_EQ(f.RxSpinEdit2.Value(), c.sensorSpin);
-    EXPECT_EQ(f.StaticText3.Caption(), " COM" + std::to_string(c.port));
+    EXPECT_EQ(f.StatusLine.StaticText16.Caption(), " № ДУ по RS485 = " + c.sensorText);
+    EXPECT_EQ(f.SettingsTab.RxSpinEdit2.Value(), c.sensorSpin);
+    EXPECT_EQ(f.StatusLine.StaticText3.Caption(), " COM" + std::to_string(c.port));
     EXPECT_EQ(ReadFileBytes(folder.Path() / fs::path("Установки.ini")), c.file);
     ASSERT_EQ(h.Port.Sent.size(), 1u);
     EXPECT_EQ(h.Port.Sent[0].Bytes[1], c.address);
@@ -158,7 +158,7 @@ TEST(Startup, PortThatCannotBeOpenedIsReportedAndNothingIsSent) {
   ASSERT_EQ(h.Dialogs.Errors.size(), 1u);
   EXPECT_EQ(h.Dialogs.Errors[0], "Порт занят другой программой");
   EXPECT_TRUE(h.Port.Sent.empty());
-  EXPECT_EQ(f.Link.LinkState, TLinkState::lsIdle);
+  EXPECT_EQ(f.Link.State(), TLinkState::lsIdle);
 }
 
 TEST(Startup, AccessCodeKeyIsKeptAsWrittenAndUsedWhenItIsACode) {
@@ -181,7 +181,7 @@ TEST(Startup, AccessCodeKeyIsKeptAsWrittenAndUsedWhenItIsACode) {
                    SettingsText("1", "1") + key + "=" + c.Text + "\r\n");
     Harness h(folder.Path());
     TForm1& f = h.Start();
-    EXPECT_EQ(f.Link.AccessCode, c.Sent);
+    EXPECT_EQ(f.Link.AccessCode(), c.Sent);
     f.App.Settings.SensorNumber = 9;
     f.App.SaveSettings();
     EXPECT_EQ(ReadFileBytes(folder.Path() / fs::path("Установки.ini")),

@@ -35,16 +35,16 @@ TEST_F(PanelTest, IdentityLimitsTemperatureAndFrequencies) {
   p.FEmpty = 21000;
   p.FFull = 4321;
   Params(p);
-  EXPECT_EQ(f->StaticText12.Caption(), "05");
-  EXPECT_EQ(f->StaticText13.Caption(), "12");
-  EXPECT_EQ(f->StaticText14.Caption(), "00345");
-  EXPECT_EQ(f->StaticText19.Caption(), "1234");
-  EXPECT_EQ(f->StaticText20.Caption(), "32100");
-  EXPECT_EQ(f->StaticText25.Caption(), "-10");
-  EXPECT_EQ(f->StaticText28.Caption(), "21000");
-  EXPECT_EQ(f->StaticText27.Caption(), "4321");
-  EXPECT_EQ(f->Sensor.FMin, 1234);
-  EXPECT_EQ(f->Sensor.FMax, 32100);
+  EXPECT_EQ(f->StatusPanel.StaticText12.Caption(), "05");
+  EXPECT_EQ(f->StatusPanel.StaticText13.Caption(), "12");
+  EXPECT_EQ(f->StatusPanel.StaticText14.Caption(), "00345");
+  EXPECT_EQ(f->StatusPanel.StaticText19.Caption(), "1234");
+  EXPECT_EQ(f->StatusPanel.StaticText20.Caption(), "32100");
+  EXPECT_EQ(f->StatusPanel.StaticText25.Caption(), "-10");
+  EXPECT_EQ(f->StatusPanel.StaticText28.Caption(), "21000");
+  EXPECT_EQ(f->StatusPanel.StaticText27.Caption(), "4321");
+  EXPECT_EQ(f->Sensor.Values().FMin, 1234);
+  EXPECT_EQ(f->Sensor.Values().FMax, 32100);
 }
 
 TEST_F(PanelTest, ModeFlags) {
@@ -63,58 +63,58 @@ TEST_F(PanelTest, ModeFlags) {
     SensorParams p;
     p.ModeFlags = c.flags;
     Params(p);
-    EXPECT_EQ(f->StaticText17.Caption(), c.uout);
-    EXPECT_EQ(f->StaticText26.Caption(), c.averaging);
-    EXPECT_EQ(f->StaticText18.Caption(), c.range);
-    EXPECT_EQ(f->Label13.Caption(), c.label13);
-    EXPECT_EQ(f->Label14.Caption(), c.label14);
+    EXPECT_EQ(f->StatusPanel.StaticText17.Caption(), c.uout);
+    EXPECT_EQ(f->StatusPanel.StaticText26.Caption(), c.averaging);
+    EXPECT_EQ(f->StatusPanel.StaticText18.Caption(), c.range);
+    EXPECT_EQ(f->CalibrationTab.Label13.Caption(), c.label13);
+    EXPECT_EQ(f->CalibrationTab.Label14.Caption(), c.label14);
   }
 }
 
 TEST_F(PanelTest, OutputFormSwitchOnlyWhenTheBitChanges) {
-  f->ComboBox3.SetItemIndex(1);
-  f->Panel2.SetVisible(true);
-  f->Panel4.SetVisible(false);
+  f->CalibrationTab.ComboBox3.SetItemIndex(1);
+  f->CalibrationTab.Panel2.SetVisible(true);
+  f->CalibrationTab.Panel4.SetVisible(false);
   SensorParams p;
   p.FormAndVersion = 0x2B;  // Litre, version 21
   Params(p);
-  EXPECT_EQ(f->Sensor.Version, 21);
-  EXPECT_EQ(f->StaticText15.Caption(), "Litre");
-  EXPECT_EQ(f->ComboBox3.ItemIndex(), 0);
-  EXPECT_FALSE(f->ComboBox3.Enabled());
-  EXPECT_TRUE(f->Panel4.Visible());
-  EXPECT_FALSE(f->Panel2.Visible());
-  EXPECT_EQ(f->StaticText30.Caption(), " Версия ДУ = 2.1");
+  EXPECT_EQ(f->Sensor.Values().Version, 21);
+  EXPECT_EQ(f->StatusPanel.StaticText15.Caption(), "Litre");
+  EXPECT_EQ(f->CalibrationTab.ComboBox3.ItemIndex(), 0);
+  EXPECT_FALSE(f->CalibrationTab.ComboBox3.Enabled());
+  EXPECT_TRUE(f->CalibrationTab.Panel4.Visible());
+  EXPECT_FALSE(f->CalibrationTab.Panel2.Visible());
+  EXPECT_EQ(f->StatusLine.StaticText30.Caption(), " Версия ДУ = 2.1");
   // Same bit again: none of these controls is touched.
-  f->ComboBox3.SetEnabled(true);
-  f->StaticText15.SetCaption("x");
+  f->CalibrationTab.ComboBox3.SetEnabled(true);
+  f->StatusPanel.StaticText15.SetCaption("x");
   Params(p);
-  EXPECT_TRUE(f->ComboBox3.Enabled());
-  EXPECT_EQ(f->StaticText15.Caption(), "x");
+  EXPECT_TRUE(f->CalibrationTab.ComboBox3.Enabled());
+  EXPECT_EQ(f->StatusPanel.StaticText15.Caption(), "x");
   // Back to Code.
   p.FormAndVersion = 0x2A;
   Params(p);
-  EXPECT_EQ(f->StaticText15.Caption(), "Code");
-  EXPECT_TRUE(f->ComboBox3.Enabled());
+  EXPECT_EQ(f->StatusPanel.StaticText15.Caption(), "Code");
+  EXPECT_TRUE(f->CalibrationTab.ComboBox3.Enabled());
 }
 
 TEST_F(PanelTest, ReadingLimitAndActivityBar) {
   Reading(16383, 20000, -5);
-  EXPECT_EQ(f->StaticText22.Caption(), "16383");
-  EXPECT_EQ(f->StaticText6.Caption(), "16383");
-  EXPECT_EQ(f->StaticText21.Caption(), "20000");
-  EXPECT_EQ(f->StaticText1.Caption(), "20000");
-  EXPECT_EQ(f->StaticText25.Caption(), "-5");
-  EXPECT_EQ(f->VrGauge1.Position(), 5);
+  EXPECT_EQ(f->StatusPanel.StaticText22.Caption(), "16383");
+  EXPECT_EQ(f->TankTab.StaticText6.Caption(), "16383");
+  EXPECT_EQ(f->StatusPanel.StaticText21.Caption(), "20000");
+  EXPECT_EQ(f->TankTab.StaticText1.Caption(), "20000");
+  EXPECT_EQ(f->StatusPanel.StaticText25.Caption(), "-5");
+  EXPECT_EQ(f->StatusPanel.VrGauge1.Position(), 5);
   Reading(16384, 10000, 30);
-  EXPECT_EQ(f->StaticText22.Caption(), "16383");
-  EXPECT_EQ(f->StaticText21.Caption(), "20000");
-  EXPECT_EQ(f->StaticText25.Caption(), "-5");
-  EXPECT_EQ(f->VrGauge1.Position(), 5);
+  EXPECT_EQ(f->StatusPanel.StaticText22.Caption(), "16383");
+  EXPECT_EQ(f->StatusPanel.StaticText21.Caption(), "20000");
+  EXPECT_EQ(f->StatusPanel.StaticText25.Caption(), "-5");
+  EXPECT_EQ(f->StatusPanel.VrGauge1.Position(), 5);
   for (int i = 0; i < 19; ++i) Reading(1, 20000);
-  EXPECT_EQ(f->VrGauge1.Position(), 100);
+  EXPECT_EQ(f->StatusPanel.VrGauge1.Position(), 100);
   Reading(1, 20000);
-  EXPECT_EQ(f->VrGauge1.Position(), 0);
+  EXPECT_EQ(f->StatusPanel.VrGauge1.Position(), 0);
 }
 
 TEST_F(PanelTest, FrequencyScalePositions) {
@@ -122,14 +122,14 @@ TEST_F(PanelTest, FrequencyScalePositions) {
                                             {35000, 0},  {40000, 0},  {0, 100}};
   for (auto [freq, pos] : cases) {
     SCOPED_TRACE(freq);
-    f->VrGauge2.SetPosition(55);
+    f->CalibrationTab.VrGauge2.SetPosition(55);
     Reading(100, freq);
-    EXPECT_EQ(f->VrGauge2.Position(), pos);
+    EXPECT_EQ(f->CalibrationTab.VrGauge2.Position(), pos);
   }
   Reading(100, 40000);
-  EXPECT_EQ(f->Sensor.GaugeFrequency, 35000);
-  EXPECT_EQ(f->Sensor.Frequency, 40000);
-  EXPECT_EQ(f->StaticText21.Caption(), "40000");
+  EXPECT_EQ(f->Sensor.Values().GaugeFrequency, 35000);
+  EXPECT_EQ(f->Sensor.Values().Frequency, 40000);
+  EXPECT_EQ(f->StatusPanel.StaticText21.Caption(), "40000");
 }
 
 TEST_F(PanelTest, CodeScalePositions) {
@@ -145,37 +145,37 @@ TEST_F(PanelTest, CodeScalePositions) {
     SensorParams p;
     p.ModeFlags = c.flags;
     Params(p);  // Code output
-    f->ComboBox3.Choose(1);
+    f->CalibrationTab.ComboBox3.Choose(1);
     Reading(c.level, 40000);
-    EXPECT_EQ(f->VrGauge2.Position(), c.pos);
-    EXPECT_EQ(f->Sensor.GaugeFrequency, 40000);  // not lowered on the code scale
+    EXPECT_EQ(f->CalibrationTab.VrGauge2.Position(), c.pos);
+    EXPECT_EQ(f->Sensor.Values().GaugeFrequency, 40000);  // not lowered on the code scale
   }
   // Code range 3 freezes the code-scale gauge.
   SensorParams p;
   p.ModeFlags = 0x0C;
   Params(p);
-  f->VrGauge2.SetPosition(42);
+  f->CalibrationTab.VrGauge2.SetPosition(42);
   Reading(10, 40000);
-  EXPECT_EQ(f->VrGauge2.Position(), 42);
+  EXPECT_EQ(f->CalibrationTab.VrGauge2.Position(), 42);
 }
 
 TEST_F(PanelTest, WriteVerifyComparesTheSensorsFrequenciesOnce) {
-  f->Calibration.F1 = 20000;
-  f->Calibration.F2 = 5000;
+  f->Calibration.Pair.F1 = 20000;
+  f->Calibration.Pair.F2 = 5000;
   SensorParams p;
   p.FEmpty = 20000;
   p.FFull = 5001;
   Params(p);  // no check pending
-  EXPECT_EQ(f->StaticText2.Caption(), "");
-  f->Sensor.WriteVerifyPending = true;
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "");
+  f->Calibration.FrequenciesWritten();
   Params(p);
-  EXPECT_EQ(f->StaticText2.Caption(), "Запись калибровки ошибка");
-  EXPECT_FALSE(f->Sensor.WriteVerifyPending);
-  f->ClearStatusLine();
-  f->Sensor.WriteVerifyPending = true;
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "Запись калибровки ошибка");
+  EXPECT_FALSE(f->Calibration.VerifyPending());
+  f->StatusLine.Clear();
+  f->Calibration.FrequenciesWritten();
   p.FFull = 5000;
   Params(p);
-  EXPECT_EQ(f->StaticText2.Caption(), "");
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "");
 }
 
 }  // namespace

@@ -57,45 +57,45 @@ TEST(TableChanged, TellsEachObserverUntilItIsRemoved) {
   Harness h;
   TForm1& f = h.Start();
   int a = 0, b = 0;
-  const uint64_t before = f.Tank.TableVersion();
-  const int idA = f.Tank.WatchTable([&] { ++a; });
+  const uint64_t before = f.TankTable.TableVersion();
+  const int idA = f.TankTable.WatchTable([&] { ++a; });
   // An observer that leaves on its first call.
   int idB = 0;
-  idB = f.Tank.WatchTable([&] {
+  idB = f.TankTable.WatchTable([&] {
     ++b;
-    f.Tank.UnwatchTable(idB);
+    f.TankTable.UnwatchTable(idB);
   });
-  f.Tank.TableChanged();
-  f.Tank.TableChanged();
-  f.Tank.UnwatchTable(idA);
-  f.Tank.TableChanged();
+  f.TankTable.TableChanged();
+  f.TankTable.TableChanged();
+  f.TankTable.UnwatchTable(idA);
+  f.TankTable.TableChanged();
   EXPECT_EQ(a, 2);
   EXPECT_EQ(b, 1);
-  EXPECT_EQ(f.Tank.TableVersion(), before + 3);
+  EXPECT_EQ(f.TankTable.TableVersion(), before + 3);
 }
 
 TEST(TableChanged, ALoadedFileIsAnnouncedWithItsRowsAndAFailedLoadIsNot) {
   Harness h;
   TForm1& f = h.Start();
   std::vector<int> seen;  // the row count each announcement found
-  f.Tank.WatchTable([&] { seen.push_back(f.Tank.Table.PointCount); });
+  f.TankTable.WatchTable([&] { seen.push_back(f.TankTable.Table.PointCount); });
   const fs::path good = h.ProgramFolder() / "good.tar";
   WriteFileBytes(good,
                  " 0\r\n 0\r\n 0\r\n 0\r\n 0\r\n 10\r\n"
                  "00000 0100 30000\r\n00010 0140 29800\r\n00020 0180 29600\r\n");
-  ASSERT_EQ(f.Tank.LoadTankFile(good.string()), TTankLoad::Loaded);
+  ASSERT_EQ(f.TankFile.LoadTankFile(good.string()), TTankLoad::Loaded);
   EXPECT_EQ(seen, std::vector<int>{3});
   const fs::path bad = h.ProgramFolder() / "bad.tar";
   WriteFileBytes(bad, " 0\r\n");
-  ASSERT_EQ(f.Tank.LoadTankFile(bad.string()), TTankLoad::BadFile);
+  ASSERT_EQ(f.TankFile.LoadTankFile(bad.string()), TTankLoad::BadFile);
   EXPECT_EQ(seen, std::vector<int>{3});
 }
 
 class TableExportTest : public ::testing::Test {
  protected:
   TableExportTest() : f(h.Start()) {
-    SetTableRows(f.Tank.Table, {{0, 7, 30000, 0}, {10, 345, 25000, 0}});
-    f.Edit3.SetText("А123ВС");
+    SetTableRows(f.TankTable.Table, {{0, 7, 30000, 0}, {10, 345, 25000, 0}});
+    f.TankTab.Edit3.SetText("А123ВС");
   }
   fs::path Tables() const { return h.ProgramFolder() / "ТАБЛИЦЫ"; }
 
@@ -121,8 +121,8 @@ TEST_F(TableExportTest, SaveDialogsProposeTheWorkFolderAndTheRegistrationNumber)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
-    f.Edit3.SetText(c.number);
-    const TSaveProposal p = ExportSaveProposal(f, c.kind);
+    f.TankTab.Edit3.SetText(c.number);
+    const TSaveProposal p = f.Protocol.ExportSaveProposal(c.kind);
     EXPECT_EQ(p.Folder, (h.ProgramFolder() / c.folder).string());
     EXPECT_EQ(p.FileName, c.name);
     EXPECT_EQ(p.Filter, c.filter);
@@ -132,44 +132,44 @@ TEST_F(TableExportTest, SaveDialogsProposeTheWorkFolderAndTheRegistrationNumber)
 TEST_F(TableExportTest, CsvExportWritesTheChosenFile) {
   const fs::path target = Tables() / "fleet.csv";
   h.Dialogs.SaveFiles.push_back(target.string());
-  ExportTankTableCsv(f);
+  f.Protocol.ExportTankTableCsv();
   ASSERT_EQ(h.Dialogs.SaveDialogs.size(), 1u);
   EXPECT_EQ(h.Dialogs.SaveDialogs[0].FileName, "T_А123ВС.csv");
   EXPECT_EQ(ReadFileBytes(target), kCsvHeader + "7,0,30000\r\n345,10,25000\r\n");
   EXPECT_TRUE(h.Dialogs.MessageBoxes.empty());
 
   // An existing file (the dialog asked) is replaced whole.
-  SetTableRows(f.Tank.Table, {{0, 1, 2, 0}});
+  SetTableRows(f.TankTable.Table, {{0, 1, 2, 0}});
   h.Dialogs.SaveFiles.push_back(target.string());
-  ExportTankTableCsv(f);
+  f.Protocol.ExportTankTableCsv();
   EXPECT_EQ(ReadFileBytes(target), kCsvHeader + "1,0,2\r\n");
 }
 
 TEST_F(TableExportTest, CancelledEmptyOrUnwritableExportsWriteNothing) {
   // Cancelled.
-  ExportTankTableCsv(f);
+  f.Protocol.ExportTankTableCsv();
   EXPECT_EQ(h.Dialogs.SaveDialogs.size(), 1u);
   EXPECT_TRUE(fs::is_empty(Tables()));
 
   // Nothing to export: no dialog at all.
-  f.Tank.Table.PointCount = 0;
+  f.TankTable.Table.PointCount = 0;
   h.Dialogs.SaveFiles.push_back((Tables() / "x.csv").string());
-  ExportTankTableCsv(f);
+  f.Protocol.ExportTankTableCsv();
   EXPECT_EQ(h.Dialogs.SaveDialogs.size(), 1u);
-  EXPECT_FALSE(TableMenuEnabled(f));
+  EXPECT_FALSE(f.Protocol.TableMenuEnabled());
   h.Dialogs.SaveFiles.clear();
 
   // A folder that is gone: the operator is told, nothing is left behind.
-  f.Tank.Table.PointCount = 1;
+  f.TankTable.Table.PointCount = 1;
   h.Dialogs.SaveFiles.push_back((h.ProgramFolder() / "нет" / "x.csv").string());
-  ExportTankTableCsv(f);
+  f.Protocol.ExportTankTableCsv();
   EXPECT_EQ(h.Dialogs.MessageBoxes, std::vector<std::string>{"Файл x.csv не удается открыть"});
   EXPECT_FALSE(fs::exists(h.ProgramFolder() / "нет"));
 }
 
 TEST_F(TableExportTest, ProtocolContentIsGatheredFromTheProgramState) {
   test::FillSampleHeader(f, h.Clock);
-  f.RxSpinEdit8.SetValue(25);
+  f.TankTab.RxSpinEdit8.SetValue(25);
   // A calibration record with F1 12000, F2 3000, range 4096 and a length of 850 mm, as the
   // record file lays it out (49 bytes, Windows-1251).
   const std::string record =
@@ -178,7 +178,7 @@ TEST_F(TableExportTest, ProtocolContentIsGatheredFromTheProgramState) {
   ASSERT_EQ(record.size(), 49u);
   WriteFileBytes(h.ProgramFolder() / "КАЛИБРОВКА" / "K_А123ВС.klb", record);
 
-  TProtocolContent c = GatherProtocolContent(f);
+  TProtocolContent c = f.Protocol.GatherContent();
   EXPECT_EQ(ProtocolDateText(c), "05.03.13г.");
   EXPECT_EQ(ProtocolIdText(c), "01 02 00345");
   EXPECT_EQ(c.Seal, "12345");
@@ -198,8 +198,8 @@ TEST_F(TableExportTest, ProtocolContentIsGatheredFromTheProgramState) {
 
   // No record for the number, or a number that cannot name one: no length.
   for (const char* number : {"В456ОР", "../А123ВС"}) {
-    f.Edit3.SetText(number);
-    c = GatherProtocolContent(f);
+    f.TankTab.Edit3.SetText(number);
+    c = f.Protocol.GatherContent();
     EXPECT_EQ(ProtocolLengthText(c), "НЕ ВВЕДЕНА") << number;
   }
   EXPECT_EQ(ProtocolIdText(TProtocolContent{}), "00 00 00000");

@@ -41,22 +41,22 @@ class TankFile : public ::testing::Test {
   }
   void SetHeader(const std::string& company, const std::string& vehicle, const std::string& number,
                  const std::string& by, const std::string& witness, int discreteness) {
-    f.Edit2.SetText(company);
-    f.Edit1.SetText(vehicle);
-    f.Edit3.SetText(number);
-    f.Edit4.SetText(by);
-    f.Edit5.SetText(witness);
-    f.RxSpinEdit8.SetValue(discreteness);
+    f.TankTab.Edit2.SetText(company);
+    f.TankTab.Edit1.SetText(vehicle);
+    f.TankTab.Edit3.SetText(number);
+    f.TankTab.Edit4.SetText(by);
+    f.TankTab.Edit5.SetText(witness);
+    f.TankTab.RxSpinEdit8.SetValue(discreteness);
   }
-  void SetRows(const std::vector<TTankPoint>& rows) { test::SetTableRows(f.Tank.Table, rows); }
+  void SetRows(const std::vector<TTankPoint>& rows) { test::SetTableRows(f.TankTable.Table, rows); }
   std::vector<std::string> Edits() const {
-    return {f.Edit2.Text(), f.Edit1.Text(), f.Edit3.Text(), f.Edit4.Text(), f.Edit5.Text()};
+    return {f.TankTab.Edit2.Text(), f.TankTab.Edit1.Text(), f.TankTab.Edit3.Text(), f.TankTab.Edit4.Text(), f.TankTab.Edit5.Text()};
   }
   std::vector<TTankPoint> Rows() const {
     std::vector<TTankPoint> rows;
-    for (int i = 0; i < f.Tank.Table.PointCount; ++i) {
+    for (int i = 0; i < f.TankTable.Table.PointCount; ++i) {
       rows.push_back(
-          {f.Tank.Table.Volume[i], f.Tank.Table.LevelCode[i], f.Tank.Table.Frequency[i], 0});
+          {f.TankTable.Table.Volume[i], f.TankTable.Table.LevelCode[i], f.TankTable.Table.Frequency[i], 0});
     }
     return rows;
   }
@@ -97,23 +97,23 @@ TEST_F(TankFile, HeaderLinesHoldLengthSpaceAndTextAndTheDiscreteness) {
     SCOPED_TRACE(c.bytes);
     const auto& v = c.header;
     SetHeader(v[0], v[1], v[2], v[3], v[4], c.discreteness);
-    ASSERT_TRUE(f.Tank.WriteTankHeader());
+    ASSERT_TRUE(f.TankFile.WriteTankHeader());
     EXPECT_EQ(ReadFileBytes(TableFile(v[2])), c.bytes);
     // Read back exactly, into edits that held other texts.
     SetHeader("x", "x", "x", "x", "x", 250);
-    ASSERT_EQ(f.Tank.LoadTankFile(TableFile(v[2]).string()), TTankLoad::Loaded);
+    ASSERT_EQ(f.TankFile.LoadTankFile(TableFile(v[2]).string()), TTankLoad::Loaded);
     EXPECT_EQ(Edits(), v);
-    EXPECT_EQ(f.Tank.Discreteness(), c.discreteness);
-    EXPECT_EQ(f.Tank.Table.PointCount, 0);
+    EXPECT_EQ(f.TankGrid.Discreteness(), c.discreteness);
+    EXPECT_EQ(f.TankTable.Table.PointCount, 0);
   }
 }
 
 TEST_F(TankFile, RowsAppendAndRewriteInFixedFieldsAndReadBackWhole) {
   SetHeader("", "", "А123ВС", "", "", 10);
-  ASSERT_TRUE(f.Tank.WriteTankHeader());
-  ASSERT_TRUE(f.Tank.AppendTankRow(0, 12, 15480));
-  ASSERT_TRUE(f.Tank.AppendTankRow(10, 1024, 30000));
-  ASSERT_TRUE(f.Tank.AppendTankRow(20, 12345, 9999));  // a five-digit level code
+  ASSERT_TRUE(f.TankFile.WriteTankHeader());
+  ASSERT_TRUE(f.TankFile.AppendTankRow(0, 12, 15480));
+  ASSERT_TRUE(f.TankFile.AppendTankRow(10, 1024, 30000));
+  ASSERT_TRUE(f.TankFile.AppendTankRow(20, 12345, 9999));  // a five-digit level code
   const std::string header =
       " 0\r\n 0\r\n 6 \xC0"
       "123\xC2\xD1\r\n 0\r\n 0\r\n 10\r\n";
@@ -121,28 +121,28 @@ TEST_F(TankFile, RowsAppendAndRewriteInFixedFieldsAndReadBackWhole) {
   EXPECT_EQ(ReadFileBytes(TableFile("А123ВС")), header + rows);
 
   SetRows({{1, 2, 3, 0}});
-  ASSERT_EQ(f.Tank.LoadTankFile(TableFile("А123ВС").string()), TTankLoad::Loaded);
+  ASSERT_EQ(f.TankFile.LoadTankFile(TableFile("А123ВС").string()), TTankLoad::Loaded);
   EXPECT_EQ(Rows(), (std::vector<TTankPoint>{
                         {0, 12, 15480, 0}, {10, 1024, 30000, 0}, {20, 12345, 9999, 0}}));
 
   // A rewrite gives the same bytes from the table; a table without rows is the header alone.
   fs::remove(TableFile("А123ВС"));
-  ASSERT_TRUE(f.Tank.RewriteTankFile());
+  ASSERT_TRUE(f.TankFile.RewriteTankFile());
   EXPECT_EQ(ReadFileBytes(TableFile("А123ВС")), header + rows);
-  f.Tank.Table.PointCount = 0;
-  ASSERT_TRUE(f.Tank.RewriteTankFile());
+  f.TankTable.Table.PointCount = 0;
+  ASSERT_TRUE(f.TankFile.RewriteTankFile());
   EXPECT_EQ(ReadFileBytes(TableFile("А123ВС")), header);
   EXPECT_EQ(FilesInTables(), std::vector<std::string>{"T_А123ВС.tar"});  // no temporary left
 }
 
 TEST_F(TankFile, NameComesFromTheRegistrationNumberAsTyped) {
-  EXPECT_EQ(f.Tank.TankFileName(), (h.ProgramFolder() / "ТАБЛИЦЫ" / "T_.tar").string());
-  f.Edit3.SetText(" А 123 ");
-  EXPECT_EQ(f.Tank.TankFileName(), (h.ProgramFolder() / "ТАБЛИЦЫ" / "T_ А 123 .tar").string());
+  EXPECT_EQ(f.TankFile.TankFileName(), (h.ProgramFolder() / "ТАБЛИЦЫ" / "T_.tar").string());
+  f.TankTab.Edit3.SetText(" А 123 ");
+  EXPECT_EQ(f.TankFile.TankFileName(), (h.ProgramFolder() / "ТАБЛИЦЫ" / "T_ А 123 .tar").string());
   // The name follows Edit3 at every write, whatever file was loaded.
   SetRows({{0, 1, 2, 0}});
-  f.Edit3.SetText("А124ВС");
-  ASSERT_TRUE(f.Tank.RewriteTankFile());
+  f.TankTab.Edit3.SetText("А124ВС");
+  ASSERT_TRUE(f.TankFile.RewriteTankFile());
   EXPECT_TRUE(fs::exists(TableFile("А124ВС")));
 }
 
@@ -150,17 +150,17 @@ TEST_F(TankFile, NumbersThatCannotNameAFileAreRefusedAndNothingIsWritten) {
   SetRows({{0, 1, 2, 0}});
   for (const char* number : {"../x", "..", "a/b", "..\\..\\x"}) {
     SCOPED_TRACE(number);
-    f.ClearStatusLine();
-    f.Edit3.SetText(number);
-    EXPECT_EQ(f.Tank.TankFileName(), std::nullopt);
-    EXPECT_FALSE(f.Tank.WriteTankHeader());
-    EXPECT_EQ(f.StaticText2.Caption(), kBadNumber);
-    f.ClearStatusLine();
-    EXPECT_FALSE(f.Tank.AppendTankRow(0, 1, 2));
-    EXPECT_EQ(f.StaticText2.Caption(), kBadNumber);
-    f.ClearStatusLine();
-    EXPECT_FALSE(f.Tank.RewriteTankFile());
-    EXPECT_EQ(f.StaticText2.Caption(), kBadNumber);
+    f.StatusLine.Clear();
+    f.TankTab.Edit3.SetText(number);
+    EXPECT_EQ(f.TankFile.TankFileName(), std::nullopt);
+    EXPECT_FALSE(f.TankFile.WriteTankHeader());
+    EXPECT_EQ(f.StatusLine.StaticText2.Caption(), kBadNumber);
+    f.StatusLine.Clear();
+    EXPECT_FALSE(f.TankFile.AppendTankRow(0, 1, 2));
+    EXPECT_EQ(f.StatusLine.StaticText2.Caption(), kBadNumber);
+    f.StatusLine.Clear();
+    EXPECT_FALSE(f.TankFile.RewriteTankFile());
+    EXPECT_EQ(f.StatusLine.StaticText2.Caption(), kBadNumber);
   }
   EXPECT_TRUE(FilesInTables().empty());
   EXPECT_FALSE(fs::exists(h.ProgramFolder() / "x.tar"));
@@ -190,24 +190,24 @@ class FileSizeLimit {
 TEST_F(TankFile, AWriteThatFailsKeepsTheOldTableAndSaysSo) {
   SetHeader("", "", "А123ВС", "", "", 10);
   SetRows({{0, 12, 15480, 0}, {10, 1024, 15000, 0}});
-  ASSERT_TRUE(f.Tank.RewriteTankFile());
+  ASSERT_TRUE(f.TankFile.RewriteTankFile());
   const std::string before = ReadFileBytes(TableFile("А123ВС"));
   const std::string box = "Файл T_А123ВС.tar не удается открыть";
 
   // A longer header than fits.
-  f.Edit2.SetText(std::string(30, 'x'));
-  f.Edit1.SetText(std::string(30, 'x'));
+  f.TankTab.Edit2.SetText(std::string(30, 'x'));
+  f.TankTab.Edit1.SetText(std::string(30, 'x'));
   {
     FileSizeLimit full(before.size() + 10);
-    EXPECT_FALSE(f.Tank.RewriteTankFile());
-    EXPECT_FALSE(f.Tank.WriteTankHeader());
+    EXPECT_FALSE(f.TankFile.RewriteTankFile());
+    EXPECT_FALSE(f.TankFile.WriteTankHeader());
   }
   EXPECT_EQ(ReadFileBytes(TableFile("А123ВС")), before);
   EXPECT_EQ(h.Dialogs.MessageBoxes, (std::vector<std::string>{box, box}));
   // A row that does not fit is not left half written.
   {
     FileSizeLimit full(before.size() + 10);
-    EXPECT_FALSE(f.Tank.AppendTankRow(20, 900, 14000));
+    EXPECT_FALSE(f.TankFile.AppendTankRow(20, 900, 14000));
   }
   EXPECT_EQ(ReadFileBytes(TableFile("А123ВС")), before);
   EXPECT_EQ(h.Dialogs.MessageBoxes.size(), 3u);
@@ -242,20 +242,20 @@ TEST_F(TankFile, LoaderTakesRowsInThreesUntilANumberIsMissing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetRows({{5, 5, 5, 0}});
-    ASSERT_EQ(f.Tank.LoadTankFile(FileOf(c.text)), TTankLoad::Loaded);
+    ASSERT_EQ(f.TankFile.LoadTankFile(FileOf(c.text)), TTankLoad::Loaded);
     EXPECT_EQ(Rows(), c.rows);
   }
 }
 
 TEST_F(TankFile, LoadingClearsTheGridOfALongerTable) {
   SetRows(std::vector<TTankPoint>(20, {1, 2, 3, 0}));
-  for (int i = 0; i < 20; ++i) f.Tank.ShowTankRow(i);
-  ASSERT_EQ(f.Tank.LoadTankFile(FileOf(" 0\n 0\n 0\n 0\n 0\n 10\n00000 0012 15480\n")),
+  for (int i = 0; i < 20; ++i) f.TankGrid.ShowTankRow(i);
+  ASSERT_EQ(f.TankFile.LoadTankFile(FileOf(" 0\n 0\n 0\n 0\n 0\n 10\n00000 0012 15480\n")),
             TTankLoad::Loaded);
   for (int r = 1; r <= 254; ++r) {
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(f.StringGrid1.Cell(c, r), " ") << r << "," << c;
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(f.TankTab.StringGrid1.Cell(c, r), " ") << r << "," << c;
   }
-  EXPECT_EQ(f.Tank.Table.PointCount, 1);
+  EXPECT_EQ(f.TankTable.Table.PointCount, 1);
 }
 
 TEST_F(TankFile, AFileThatIsNotATableChangesOnlyTheEditsReadBeforeTheFault) {
@@ -297,13 +297,13 @@ TEST_F(TankFile, AFileThatIsNotATableChangesOnlyTheEditsReadBeforeTheFault) {
     SCOPED_TRACE(c.what);
     SetHeader("old", "old", "old", "old", "old", 250);
     SetRows({{7, 8, 9, 0}, {17, 18, 8, 0}});
-    f.Tank.ShowTankRow(0);
-    f.Tank.ShowTankRow(1);
-    EXPECT_EQ(f.Tank.LoadTankFile(FileOf(c.text)), c.result);
+    f.TankGrid.ShowTankRow(0);
+    f.TankGrid.ShowTankRow(1);
+    EXPECT_EQ(f.TankFile.LoadTankFile(FileOf(c.text)), c.result);
     EXPECT_EQ(Edits(), c.edits);
-    EXPECT_EQ(f.Tank.Discreteness(), 250);
+    EXPECT_EQ(f.TankGrid.Discreteness(), 250);
     EXPECT_EQ(Rows(), (std::vector<TTankPoint>{{7, 8, 9, 0}, {17, 18, 8, 0}}));
-    EXPECT_EQ(f.StringGrid1.Cell(1, 2), "   17");
+    EXPECT_EQ(f.TankTab.StringGrid1.Cell(1, 2), "   17");
   }
 }
 
@@ -312,17 +312,17 @@ TEST_F(TankFile, MoreRowsThanTheTableHoldsAreRefusedWhole) {
   for (int i = 0; i < 255; ++i) text += "00000 0012 15480\n";
   SetHeader("old", "old", "old", "old", "old", 250);
   SetRows({{7, 8, 9, 0}});
-  f.Tank.ShowTankRow(0);
-  EXPECT_EQ(f.Tank.LoadTankFile(FileOf(text)), TTankLoad::TooManyRows);
+  f.TankGrid.ShowTankRow(0);
+  EXPECT_EQ(f.TankFile.LoadTankFile(FileOf(text)), TTankLoad::TooManyRows);
   EXPECT_EQ(Edits(), (std::vector<std::string>{"", "", "А123ВС", "", ""}));
-  EXPECT_EQ(f.Tank.Discreteness(), 250);
+  EXPECT_EQ(f.TankGrid.Discreteness(), 250);
   EXPECT_EQ(Rows(), (std::vector<TTankPoint>{{7, 8, 9, 0}}));
-  EXPECT_EQ(f.StringGrid1.Cell(3, 1), "    9");
+  EXPECT_EQ(f.TankTab.StringGrid1.Cell(3, 1), "    9");
 
   // 254 rows fit.
   text.resize(text.size() - std::string("00000 0012 15480\n").size());
-  EXPECT_EQ(f.Tank.LoadTankFile(FileOf(text)), TTankLoad::Loaded);
-  EXPECT_EQ(f.Tank.Table.PointCount, 254);
+  EXPECT_EQ(f.TankFile.LoadTankFile(FileOf(text)), TTankLoad::Loaded);
+  EXPECT_EQ(f.TankTable.Table.PointCount, 254);
 }
 
 TEST_F(TankFile, LoadedTableShowsInTheGridScrolledToItsEnd) {
@@ -336,11 +336,11 @@ TEST_F(TankFile, LoadedTableShowsInTheGridScrolledToItsEnd) {
     for (int i = 0; i < c.rows; ++i) {
       text += "000" + std::to_string(10 + i) + " 0012 " + std::to_string(30000 - i) + "\n";
     }
-    f.StringGrid1.SetTopRow(30);
-    ASSERT_EQ(f.Tank.LoadTankFileIntoGrid(FileOf(text)), TTankLoad::Loaded);
-    EXPECT_EQ(f.StringGrid1.TopRow(), c.topRow);
-    EXPECT_EQ(f.StringGrid1.Cell(1, c.rows), "   " + std::to_string(10 + c.rows - 1));
-    EXPECT_EQ(f.StaticText4.Caption(), std::to_string(c.rows + 1));
+    f.TankTab.StringGrid1.SetTopRow(30);
+    ASSERT_EQ(f.TankFile.LoadTankFileIntoGrid(FileOf(text)), TTankLoad::Loaded);
+    EXPECT_EQ(f.TankTab.StringGrid1.TopRow(), c.topRow);
+    EXPECT_EQ(f.TankTab.StringGrid1.Cell(1, c.rows), "   " + std::to_string(10 + c.rows - 1));
+    EXPECT_EQ(f.TankTab.StaticText4.Caption(), std::to_string(c.rows + 1));
   }
 }
 
@@ -349,17 +349,17 @@ TEST_F(TankFile, AFullTableReachesTheWindowInOneRender) {
   for (int i = 0; i < 254; ++i) text += std::to_string(10000 + i) + " 0012 15480\n";
   const std::string path = FileOf(text);
   int renders = 0;
-  f.StringGrid1.OnChange = [&renders] { ++renders; };
-  ASSERT_EQ(f.Tank.LoadTankFileIntoGrid(path), TTankLoad::Loaded);
+  f.TankTab.StringGrid1.OnChange = [&renders] { ++renders; };
+  ASSERT_EQ(f.TankFile.LoadTankFileIntoGrid(path), TTankLoad::Loaded);
   EXPECT_EQ(renders, 1);
-  EXPECT_EQ(f.StringGrid1.Cell(1, 254), "10253");
-  EXPECT_EQ(f.StringGrid1.TopRow(), 252);
+  EXPECT_EQ(f.TankTab.StringGrid1.Cell(1, 254), "10253");
+  EXPECT_EQ(f.TankTab.StringGrid1.TopRow(), 252);
   renders = 0;
-  f.Tank.ClearTankGrid();
+  f.TankGrid.ClearTankGrid();
   EXPECT_EQ(renders, 1);
   // A file that is refused leaves the grid alone.
   renders = 0;
-  EXPECT_EQ(f.Tank.LoadTankFileIntoGrid(FileOf("")), TTankLoad::BadFile);
+  EXPECT_EQ(f.TankFile.LoadTankFileIntoGrid(FileOf("")), TTankLoad::BadFile);
   EXPECT_EQ(renders, 0);
 }
 

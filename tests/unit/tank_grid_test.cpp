@@ -12,10 +12,10 @@ class TankGrid : public ::testing::Test {
  protected:
   TankGrid() : f(h.Start()) {}
 
-  void SetRows(std::initializer_list<TTankPoint> rows) { test::SetTableRows(f.Tank.Table, rows); }
+  void SetRows(std::initializer_list<TTankPoint> rows) { test::SetTableRows(f.TankTable.Table, rows); }
   std::vector<std::string> GridRow(int row) const {
     std::vector<std::string> cells;
-    for (int c = 0; c < 4; ++c) cells.push_back(f.StringGrid1.Cell(c, row));
+    for (int c = 0; c < 4; ++c) cells.push_back(f.TankTab.StringGrid1.Cell(c, row));
     return cells;
   }
 
@@ -25,28 +25,28 @@ class TankGrid : public ::testing::Test {
 
 TEST_F(TankGrid, StartsWithHeadingsOnlyAndNoPointShown) {
   EXPECT_EQ(GridRow(0), (std::vector<std::string>{"  N ", "Объем", "Code N", "F"}));
-  EXPECT_EQ(f.StringGrid1.ColCount(), 4);
-  EXPECT_EQ(f.StringGrid1.RowCount(), 255);
-  EXPECT_EQ(f.StringGrid1.TopRow(), 1);
-  EXPECT_EQ(f.StringGrid1.Row(), 1);
+  EXPECT_EQ(f.TankTab.StringGrid1.ColCount(), 4);
+  EXPECT_EQ(f.TankTab.StringGrid1.RowCount(), 255);
+  EXPECT_EQ(f.TankTab.StringGrid1.TopRow(), 1);
+  EXPECT_EQ(f.TankTab.StringGrid1.Row(), 1);
   for (int r = 1; r <= 254; ++r) EXPECT_EQ(GridRow(r), std::vector<std::string>(4)) << r;
-  EXPECT_EQ(f.Tank.Table.PointCount, 0);
-  EXPECT_FALSE(f.Tank.TankCalibrationActive);
-  EXPECT_EQ(f.Tank.SelectedRow, 0);
-  EXPECT_EQ(f.StaticText4.Caption(), "");
-  EXPECT_EQ(f.StaticText5.Caption(), "");
-  EXPECT_FALSE(f.RxSpinEdit3.Visible());
+  EXPECT_EQ(f.TankTable.Table.PointCount, 0);
+  EXPECT_FALSE(f.TankProcedure.TankCalibrationActive());
+  EXPECT_EQ(f.TankProcedure.SelectedRow(), 0);
+  EXPECT_EQ(f.TankTab.StaticText4.Caption(), "");
+  EXPECT_EQ(f.TankTab.StaticText5.Caption(), "");
+  EXPECT_FALSE(f.TankTab.RxSpinEdit3.Visible());
 
   // Discreteness: 5..500 in steps of 5 from 10, by the buttons only.
-  TSpinEdit& d = f.RxSpinEdit8;
-  EXPECT_EQ(f.Tank.Discreteness(), 10);
+  TSpinEdit& d = f.TankTab.RxSpinEdit8;
+  EXPECT_EQ(f.TankGrid.Discreteness(), 10);
   EXPECT_EQ(d.MinValue(), 5);
   EXPECT_EQ(d.MaxValue(), 500);
   EXPECT_EQ(d.Increment(), 5);
   EXPECT_FALSE(d.EditorEnabled());
   d.TypeText("77");
   d.StepUp();
-  EXPECT_EQ(f.Tank.Discreteness(), 15);
+  EXPECT_EQ(f.TankGrid.Discreteness(), 15);
 }
 
 TEST_F(TankGrid, RowsShowRightAlignedNumbersAndWideValuesWhole) {
@@ -62,10 +62,10 @@ TEST_F(TankGrid, RowsShowRightAlignedNumbersAndWideValuesWhole) {
       {253, {16383, 12345, 123456, 0}, {"254", "16383", "12345", "123456"}},
   };
   for (const Case& c : cases) {
-    f.Tank.Table.Volume[c.row] = c.point.Volume;
-    f.Tank.Table.LevelCode[c.row] = c.point.LevelCode;
-    f.Tank.Table.Frequency[c.row] = c.point.Frequency;
-    f.Tank.ShowTankRow(c.row);
+    f.TankTable.Table.Volume[c.row] = c.point.Volume;
+    f.TankTable.Table.LevelCode[c.row] = c.point.LevelCode;
+    f.TankTable.Table.Frequency[c.row] = c.point.Frequency;
+    f.TankGrid.ShowTankRow(c.row);
     EXPECT_EQ(GridRow(c.row + 1), c.cells) << c.row;
   }
   // The heading row is never written by a table row.
@@ -74,10 +74,10 @@ TEST_F(TankGrid, RowsShowRightAlignedNumbersAndWideValuesWhole) {
 
 TEST_F(TankGrid, ClearingBlanksEveryDataRowAndKeepsTheHeadings) {
   SetRows({{0, 100, 30000, 0}, {10, 200, 29000, 0}});
-  f.Tank.ShowTankRow(0);
-  f.Tank.ShowTankRow(1);
-  f.StringGrid1.SetCell(2, 254, "x");
-  f.Tank.ClearTankGrid();
+  f.TankGrid.ShowTankRow(0);
+  f.TankGrid.ShowTankRow(1);
+  f.TankTab.StringGrid1.SetCell(2, 254, "x");
+  f.TankGrid.ClearTankGrid();
   for (int r = 1; r <= 254; ++r) EXPECT_EQ(GridRow(r), std::vector<std::string>(4, " ")) << r;
   EXPECT_EQ(GridRow(0), (std::vector<std::string>{"  N ", "Объем", "Code N", "F"}));
 }
@@ -95,24 +95,24 @@ TEST_F(TankGrid, ScrollingKeepsTheLastThreeRowsAtTheTop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.points);
-    f.Tank.Table.PointCount = c.points;
-    f.StringGrid1.SetTopRow(c.topBefore);
-    f.Tank.ScrollTankGrid();
-    EXPECT_EQ(f.StringGrid1.TopRow(), c.afterLoad);
-    f.StringGrid1.SetTopRow(c.topBefore);
-    f.Tank.ScrollTankGridToNewPoint();
-    EXPECT_EQ(f.StringGrid1.TopRow(), c.afterAccept);
+    f.TankTable.Table.PointCount = c.points;
+    f.TankTab.StringGrid1.SetTopRow(c.topBefore);
+    f.TankGrid.ScrollTankGrid();
+    EXPECT_EQ(f.TankTab.StringGrid1.TopRow(), c.afterLoad);
+    f.TankTab.StringGrid1.SetTopRow(c.topBefore);
+    f.TankGrid.ScrollTankGridToNewPoint();
+    EXPECT_EQ(f.TankTab.StringGrid1.TopRow(), c.afterAccept);
   }
 }
 
 TEST_F(TankGrid, NextPointOfAnEmptyTableIsOneWithVolumeZero) {
-  f.RxSpinEdit3.SetVisible(true);
-  f.StaticText5.SetVisible(false);
-  f.Tank.PrepareNextPoint();
-  EXPECT_EQ(f.StaticText4.Caption(), "1");
-  EXPECT_EQ(f.StaticText5.Caption(), "0");
-  EXPECT_TRUE(f.StaticText5.Visible());
-  EXPECT_FALSE(f.RxSpinEdit3.Visible());
+  f.TankTab.RxSpinEdit3.SetVisible(true);
+  f.TankTab.StaticText5.SetVisible(false);
+  f.TankGrid.PrepareNextPoint();
+  EXPECT_EQ(f.TankTab.StaticText4.Caption(), "1");
+  EXPECT_EQ(f.TankTab.StaticText5.Caption(), "0");
+  EXPECT_TRUE(f.TankTab.StaticText5.Visible());
+  EXPECT_FALSE(f.TankTab.RxSpinEdit3.Visible());
 }
 
 TEST_F(TankGrid, NextPointProposesTheLastVolumePlusTheDiscreteness) {
@@ -130,26 +130,26 @@ TEST_F(TankGrid, NextPointProposesTheLastVolumePlusTheDiscreteness) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lastVolume);
-    f.RxSpinEdit8.SetValue(c.discreteness);
+    f.TankTab.RxSpinEdit8.SetValue(c.discreteness);
     SetRows({{0, 10, 30000, 0}, {c.lastVolume, 20, 29000, 0}});
-    f.Tank.Table.Volume[0] = 0;
-    f.StaticText5.SetVisible(true);
-    f.RxSpinEdit3.SetVisible(false);
-    f.Tank.PrepareNextPoint();
-    EXPECT_EQ(f.StaticText4.Caption(), "3");
-    EXPECT_EQ(f.RxSpinEdit3.MinValue(), c.min);
-    EXPECT_EQ(f.RxSpinEdit3.MaxValue(), 16383);
-    EXPECT_EQ(f.RxSpinEdit3.Value(), c.value);
-    EXPECT_TRUE(f.RxSpinEdit3.Visible());
-    EXPECT_FALSE(f.StaticText5.Visible());
+    f.TankTable.Table.Volume[0] = 0;
+    f.TankTab.StaticText5.SetVisible(true);
+    f.TankTab.RxSpinEdit3.SetVisible(false);
+    f.TankGrid.PrepareNextPoint();
+    EXPECT_EQ(f.TankTab.StaticText4.Caption(), "3");
+    EXPECT_EQ(f.TankTab.RxSpinEdit3.MinValue(), c.min);
+    EXPECT_EQ(f.TankTab.RxSpinEdit3.MaxValue(), 16383);
+    EXPECT_EQ(f.TankTab.RxSpinEdit3.Value(), c.value);
+    EXPECT_TRUE(f.TankTab.RxSpinEdit3.Visible());
+    EXPECT_FALSE(f.TankTab.StaticText5.Visible());
   }
 }
 
 TEST_F(TankGrid, AClickOnTheGridSelectsThatRow) {
-  f.StringGrid1.ClickRow(6);
-  EXPECT_EQ(f.Tank.SelectedRow, 6);
-  f.StringGrid1.ClickRow(1);
-  EXPECT_EQ(f.Tank.SelectedRow, 1);
+  f.TankTab.StringGrid1.ClickRow(6);
+  EXPECT_EQ(f.TankProcedure.SelectedRow(), 6);
+  f.TankTab.StringGrid1.ClickRow(1);
+  EXPECT_EQ(f.TankProcedure.SelectedRow(), 1);
 }
 
 }  // namespace

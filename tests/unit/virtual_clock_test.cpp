@@ -29,25 +29,25 @@ class VirtualClockTest : public ::testing::Test {
 using Log = std::vector<std::string>;
 
 TEST_F(VirtualClockTest, TimerFiresEveryIntervalUntilStopped) {
-  clock.StartTimer(TimerId::Timer2, 300);
-  EXPECT_TRUE(clock.IsTimerRunning(TimerId::Timer2));
-  EXPECT_EQ(clock.TimerInterval(TimerId::Timer2), 300);
-  EXPECT_EQ(clock.TimerDue(TimerId::Timer2), 300);
+  clock.StartTimer(TimerId::ResponseTimeout, 300);
+  EXPECT_TRUE(clock.IsTimerRunning(TimerId::ResponseTimeout));
+  EXPECT_EQ(clock.TimerInterval(TimerId::ResponseTimeout), 300);
+  EXPECT_EQ(clock.TimerDue(TimerId::ResponseTimeout), 300);
   clock.RunUntil(1000);
   EXPECT_EQ(log, (Log{"T2@300", "T2@600", "T2@900"}));
-  EXPECT_EQ(clock.TimerDue(TimerId::Timer2), 1200);
-  clock.StopTimer(TimerId::Timer2);
-  EXPECT_FALSE(clock.IsTimerRunning(TimerId::Timer2));
-  EXPECT_EQ(clock.TimerDue(TimerId::Timer2), -1);
+  EXPECT_EQ(clock.TimerDue(TimerId::ResponseTimeout), 1200);
+  clock.StopTimer(TimerId::ResponseTimeout);
+  EXPECT_FALSE(clock.IsTimerRunning(TimerId::ResponseTimeout));
+  EXPECT_EQ(clock.TimerDue(TimerId::ResponseTimeout), -1);
   clock.RunUntil(5000);
   EXPECT_EQ(log.size(), 3u);
   EXPECT_EQ(clock.Now(), 5000);
 }
 
 TEST_F(VirtualClockTest, StartingARunningTimerRestartsItsPeriod) {
-  clock.StartTimer(TimerId::Timer2, 300);
+  clock.StartTimer(TimerId::ResponseTimeout, 300);
   clock.RunUntil(200);
-  clock.StartTimer(TimerId::Timer2, 300);
+  clock.StartTimer(TimerId::ResponseTimeout, 300);
   clock.RunUntil(600);
   EXPECT_EQ(log, (Log{"T2@500"}));
   // A new interval takes effect from the start, also from inside the timer's own handler.
@@ -62,16 +62,16 @@ TEST_F(VirtualClockTest, StartingARunningTimerRestartsItsPeriod) {
 
 TEST_F(VirtualClockTest, StoppedInsideItsHandlerItFiresNoMore) {
   onTimer = [this](TimerId id) { clock.StopTimer(id); };
-  clock.StartTimer(TimerId::Timer1, 100);
+  clock.StartTimer(TimerId::Scheduler, 100);
   clock.RunUntil(1000);
   EXPECT_EQ(log, (Log{"T1@100"}));
 }
 
 TEST_F(VirtualClockTest, EventsDueAtTheSameTimeRunInTheOrderTheyWereScheduled) {
   // Timer4 started before Timer1, both due at 300; a posted event scheduled between them.
-  clock.StartTimer(TimerId::Timer4, 300);
+  clock.StartTimer(TimerId::StreamWatchdog, 300);
   clock.Post(300, [this] { Note("posted"); });
-  clock.StartTimer(TimerId::Timer1, 300);
+  clock.StartTimer(TimerId::Scheduler, 300);
   clock.Post(300, [this] { Note("posted later"); });
   clock.RunUntil(300);
   EXPECT_EQ(log, (Log{"T4@300", "posted@300", "T1@300", "posted later@300"}));
@@ -84,7 +84,7 @@ TEST_F(VirtualClockTest, EventsDueAtTheSameTimeRunInTheOrderTheyWereScheduled) {
 TEST_F(VirtualClockTest, EarlierEventsRunFirstWhateverTheOrderOfScheduling) {
   clock.Post(50, [this] { Note("b"); });
   clock.Post(20, [this] { Note("a"); });
-  clock.StartTimer(TimerId::Timer3, 30);
+  clock.StartTimer(TimerId::AveragingReread, 30);
   clock.RunUntil(50);
   EXPECT_EQ(log, (Log{"a@20", "T3@30", "b@50"}));
   // An event posted for a time already past runs now, not back in time.
@@ -94,7 +94,7 @@ TEST_F(VirtualClockTest, EarlierEventsRunFirstWhateverTheOrderOfScheduling) {
 }
 
 TEST_F(VirtualClockTest, APauseRunsNothingAndDueTimersFireOnceAfterIt) {
-  clock.StartTimer(TimerId::Timer1, 100);
+  clock.StartTimer(TimerId::Scheduler, 100);
   clock.Post(150, [this] { Note("byte"); });
   clock.Post(0, [this] {
     Note("handler");
@@ -107,7 +107,7 @@ TEST_F(VirtualClockTest, APauseRunsNothingAndDueTimersFireOnceAfterIt) {
   EXPECT_EQ(log, (Log{"handler@0", "after pause@350", "T1@350", "byte@350"}));
   EXPECT_EQ(clock.SleptMs(), 350);
   // The timer's period starts again from when it fired.
-  EXPECT_EQ(clock.TimerDue(TimerId::Timer1), 450);
+  EXPECT_EQ(clock.TimerDue(TimerId::Scheduler), 450);
   clock.Sleep(0);
   clock.Sleep(-5);
   EXPECT_EQ(clock.Now(), 350);
@@ -117,7 +117,7 @@ TEST_F(VirtualClockTest, APauseRunsNothingAndDueTimersFireOnceAfterIt) {
 TEST_F(VirtualClockTest, RunsUntilAConditionOrTheLimit) {
   int ticks = 0;
   onTimer = [&ticks](TimerId) { ++ticks; };
-  clock.StartTimer(TimerId::Timer2, 300);
+  clock.StartTimer(TimerId::ResponseTimeout, 300);
   EXPECT_TRUE(clock.RunUntilCondition([&ticks] { return ticks == 2; }, 10000));
   EXPECT_EQ(clock.Now(), 600);
   EXPECT_FALSE(clock.RunUntilCondition([&ticks] { return ticks == 10; }, 1000));
@@ -126,7 +126,7 @@ TEST_F(VirtualClockTest, RunsUntilAConditionOrTheLimit) {
 }
 
 TEST_F(VirtualClockTest, AfterAHaltNothingRuns) {
-  clock.StartTimer(TimerId::Timer1, 100);
+  clock.StartTimer(TimerId::Scheduler, 100);
   clock.Post(150, [this] {
     Note("exit");
     clock.Halt();

@@ -1,4 +1,4 @@
-#include "report/recalculation.h"
+#include "tank/recalculation.h"
 
 #include <cmath>
 #include <cstdlib>

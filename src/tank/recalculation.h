@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tank/tank.h"
+#include "tank/table.h"
 
 namespace lot5 {
 

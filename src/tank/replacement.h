@@ -2,9 +2,12 @@
 // full frequencies and recalculates the table's frequency column for them.
 #pragma once
 
-namespace lot5 {
+#include <string>
 
-class TForm1;
+#include "calibration/calibration.h"
+#include "tank/procedure.h"
+
+namespace lot5 {
 
 inline constexpr const char* kCaptionReplaceSensor = "Замена датчика";
 inline constexpr const char* kCaptionCancelReplacement = "Отмена замены";
@@ -14,8 +17,23 @@ inline constexpr const char* kMsgBadRecalculation = "Ошибка! Неправ�
 
 class TReplacement {
  public:
-  explicit TReplacement(TForm1& form) : F(form) {}
+  struct TDeps {
+    TReplacementPanel& Panel;
+    TTankTab& Tab;
+    TStatusLine& Line;
+    IDialogs& Dialogs;
+    TTankTableModel& Model;
+    TTankGrid& Grid;
+    TTankFile& File;
+    // The pair F1/F2 the recalculation uses; shared with the sensor calibration.
+    TFrequencyPair& Pair;
+    const TSensorValues& Sensor;
+    const TWorkFolders& Folders;
+    const std::string& RecordFileFilter;
+  };
+  explicit TReplacement(TDeps deps) : d_(deps) {}
 
+  void Start();
   void BitBtn15Click();        // "Замена датчика" / "Отмена замены"
   void BitBtn16Click();        // "Из файла": F1 and F2 from a calibration record
   void BitBtn17Click();        // "Ручной": F1 and F2 typed in
@@ -28,10 +46,8 @@ class TReplacement {
 
  private:
   void SwitchModeOff();
-  // Clears the message line only when it shows this text.
-  void ClearStatusLineShowing(const char* text);
 
-  TForm1& F;
+  TDeps d_;
   bool mode_ = false;
 };
 

@@ -1,0 +1,122 @@
+#include "tank/replacement.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "calibration/calibration_record.h"
+#include "tank/recalculation.h"
+#include "text/format.h"
+
+namespace lot5 {
+namespace {
+
+bool FitsInt32(int64_t v) {
+  return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+}
+
+}  // namespace
+
+void TReplacement::Start() {
+  d_.Panel.Panel5.SetPosition(48, 256);
+}
+
+void TReplacement::BitBtn15Click() {
+  if (d_.Model.Table.PointCount < 3) return;
+  if (mode_) {
+    SwitchModeOff();
+    return;
+  }
+  mode_ = true;
+  d_.Tab.BitBtn15.SetCaption(kCaptionCancelReplacement);
+  d_.Tab.StringGrid1.SetVisible(false);
+  d_.Panel.Panel5.SetVisible(true);
+  d_.Panel.RxSpinEdit6.SetEnabled(false);
+  d_.Panel.RxSpinEdit7.SetEnabled(false);
+  d_.Panel.VrMediaButton7.SetVisible(false);
+  d_.Panel.BitBtn18.SetEnabled(false);
+  d_.Tab.EnablePointButtons(false);
+}
+
+void TReplacement::SwitchModeOff() {
+  mode_ = false;
+  d_.Tab.BitBtn15.SetCaption(kCaptionReplaceSensor);
+  d_.Tab.StringGrid1.SetVisible(true);
+  d_.Panel.Panel5.SetVisible(false);
+  d_.Tab.EnablePointButtons(true);
+}
+
+void TReplacement::BitBtn16Click() {
+  d_.Panel.RxSpinEdit6.SetEnabled(false);
+  d_.Panel.RxSpinEdit7.SetEnabled(false);
+  d_.Panel.VrMediaButton7.SetVisible(false);
+  const auto path = d_.Dialogs.ChooseFile(d_.RecordFileFilter, d_.Folders.CalibrationFolder);
+  if (!path) return;
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::path(*path), ec)) return;
+  const auto pair = ReadCalibrationFrequencies(*path);
+  if (!pair) {
+    d_.Line.ShowError(kMsgBadRecordFile);
+    return;
+  }
+  // Values from a record must suit the sensor now connected; others are dropped silently.
+  if (PairAcceptable(pair->F1, pair->F2, d_.Sensor.FMin, d_.Sensor.FMax)) {
+    d_.Pair.F1 = pair->F1;
+    d_.Pair.F2 = pair->F2;
+    // The editors show the nearer end of their range for values beyond it.
+    d_.Panel.RxSpinEdit6.SetValue(pair->F1);
+    d_.Panel.RxSpinEdit7.SetValue(pair->F2);
+    d_.Panel.BitBtn18.SetEnabled(true);
+  }
+  d_.Line.ClearIfShowing(kMsgBadRecordFile);
+}
+
+void TReplacement::BitBtn17Click() {
+  d_.Panel.RxSpinEdit6.SetEnabled(true);
+  d_.Panel.RxSpinEdit7.SetEnabled(true);
+  d_.Panel.VrMediaButton7.SetVisible(true);
+}
+
+void TReplacement::VrMediaButton7Click() {
+  // The editors read their typed text without limits; a value beyond 32 bits cannot be a
+  // frequency and is refused like a span that is too small.
+  const int64_t e1 = d_.Panel.RxSpinEdit6.Value(), e2 = d_.Panel.RxSpinEdit7.Value();
+  if (!FitsInt32(e1) || !FitsInt32(e2) || SpanTooSmall(e1, e2)) {
+    d_.Line.ShowError(kMsgBadF1F2);
+    return;
+  }
+  d_.Pair.F1 = static_cast<int32_t>(e1);
+  d_.Pair.F2 = static_cast<int32_t>(e2);
+  d_.Panel.RxSpinEdit6.SetEnabled(false);
+  d_.Panel.RxSpinEdit7.SetEnabled(false);
+  d_.Panel.VrMediaButton7.SetVisible(false);
+  d_.Panel.BitBtn18.SetEnabled(true);
+  d_.Line.ClearIfShowing(kMsgBadF1F2);
+}
+
+void TReplacement::RecalculateTable() {
+  TTankTable& table = d_.Model.Table;
+  const TRecalculation r = RecalculateFrequencies(table, d_.Pair.F1, d_.Pair.F2);
+  if (r.Outcome != TRecalcOutcome::Done) {
+    d_.Line.ShowError(kMsgBadRecalculation);
+    return;
+  }
+  const int n = table.PointCount;
+  for (int i = 0; i < n; ++i) table.Frequency[i] = r.Frequency[i];
+  d_.Line.ClearIfShowing(kMsgBadRecalculation);
+  SwitchModeOff();
+  {
+    TControl::TUpdate batch(d_.Tab.StringGrid1);  // one render for the whole column
+    for (int i = 0; i < n; ++i) {
+      d_.Tab.StringGrid1.SetCell(3, i + 1, FormatText("%5d", table.Frequency[i]));
+    }
+    d_.Grid.ScrollTankGrid();
+  }
+  d_.Model.TableChanged();
+  // A failure to write has been reported there; the new values stay, so a later rewrite
+  // (a header field left changed, another recalculation) can store them.
+  d_.File.RewriteTankFile();
+}
+
+}  // namespace lot5

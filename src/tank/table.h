@@ -1,0 +1,45 @@
+// The tank table: up to 254 rows of volume, level code and frequency, and the slopes that go
+// with them into the sensor.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace lot5 {
+
+constexpr int kMaxTankPoints = 254;
+
+struct TTankPoint {
+  int32_t Volume = 0;
+  int32_t LevelCode = 0;
+  int32_t Frequency = 0;
+  int32_t Slope = 0;
+  bool operator==(const TTankPoint&) const = default;
+};
+
+struct TTankTable {
+  // Parallel columns with room for 256 entries; rows at and above PointCount mean nothing.
+  std::array<int32_t, 256> Volume{};
+  std::array<int32_t, 256> LevelCode{};
+  std::array<int32_t, 256> Frequency{};
+  std::array<int32_t, 256> Slope{};
+  int32_t PointCount = 0;
+
+  TTankPoint Point(int i) const { return {Volume[i], LevelCode[i], Frequency[i], Slope[i]}; }
+};
+
+enum class TSlopes {
+  Valid,
+  FrequencyNotFalling,  // a row's frequency is not below the previous one
+  DoesNotFit,           // a row's values cannot travel in the 16-bit fields of command 26
+};
+
+struct TSlopeCheck {
+  TSlopes Result = TSlopes::Valid;
+  int32_t Row = -1;  // the table row refused
+};
+
+// Checks that the frequencies fall and that every row fits command 26, and fills Slope.
+TSlopeCheck ComputeSlopes(TTankTable& t);
+
+}  // namespace lot5

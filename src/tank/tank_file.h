@@ -1,0 +1,51 @@
+// The table file of the registration number on the tank tab: its header from the tab's fields,
+// the rows from the table; written whole or a row appended, and read back.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/work_folders.h"
+#include "tank/table_file.h"
+#include "tank/table_model.h"
+#include "tank/tank_grid.h"
+#include "view/message_boxes.h"
+#include "view/views.h"
+
+namespace lot5 {
+
+class TTankFile {
+ public:
+  TTankFile(TTankTab& tab, TTankTableModel& model, TTankGrid& grid, TStatusLine& line,
+            TMessageBoxes& boxes, const TWorkFolders& folders)
+      : tab_(tab), model_(model), grid_(grid), line_(line), boxes_(boxes), folders_(folders) {}
+
+  // TablesFolder + "T_" + Edit3 + ".tar"; nullopt when the registration number cannot name a
+  // file (see IsSafeRegistrationNumber).
+  std::optional<std::string> TankFileName() const;
+  // The header as the tab's fields give it now.
+  TTankFileHeader Header() const;
+  // The writers return false when nothing was written; the operator has been told why.
+  bool WriteTankHeader();
+  bool AppendTankRow(int32_t volume, int32_t levelCode, int32_t frequency);
+  bool RewriteTankFile();
+  // Reads a table file into the header edits, RxSpinEdit8 and the table, clearing the grid.
+  // On failure the edits read so far keep their new texts; the rest keeps its old content.
+  TTankLoad LoadTankFile(const std::string& path);
+  // What continuing from a file shows: LoadTankFile, then on success every row in the grid,
+  // the grid scrolled to the last rows and the next point prepared, rendered once.
+  TTankLoad LoadTankFileIntoGrid(const std::string& path);
+
+ private:
+  // Replaces the table file whole with the bytes.
+  bool ReplaceTankFile(const std::string& bytes);
+
+  TTankTab& tab_;
+  TTankTableModel& model_;
+  TTankGrid& grid_;
+  TStatusLine& line_;
+  TMessageBoxes& boxes_;
+  const TWorkFolders& folders_;
+};
+
+}  // namespace lot5
