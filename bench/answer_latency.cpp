@@ -36,6 +36,7 @@ void PrintAnswerLatency(const std::vector<AnswerToRequest>& pairs) {
               a.Mean, a.P95, a.Max);
   std::printf("    ratio to the required 10 ms pause: median %.3f, p95 %.3f, max %.3f\n",
               a.Median / 10, a.P95 / 10, a.Max / 10);
+  std::printf("    p99 %.2f ms, ratio to the required 10 ms pause %.3f\n", a.P99, a.P99 / 10);
 }
 
 }  // namespace lot5::bench

@@ -115,6 +115,7 @@ Stats Summarise(std::vector<double> v) {
   s.Max = v.back();
   s.Median = v[v.size() / 2];
   s.P95 = v[std::min(v.size() - 1, v.size() * 95 / 100)];
+  s.P99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
   s.Mean = std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
   return s;
 }

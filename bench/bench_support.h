@@ -109,7 +109,7 @@ fs::path MakeTempFolder(const char* tag);
 
 struct Stats {
   size_t Count = 0;
-  double Min = 0, Median = 0, Mean = 0, P95 = 0, Max = 0;
+  double Min = 0, Median = 0, Mean = 0, P95 = 0, P99 = 0, Max = 0;
 };
 
 Stats Summarise(std::vector<double> v);

@@ -13,8 +13,9 @@ namespace lot5::bench {
 // The dialogue that (a) and (b) measure: start-up, a table written into the sensor by the
 // finish of a tank calibration, and the read-back, as the simulated sensor saw it.
 struct TableWriteDialogue {
-  int Rows = 0;           // rows in the table file the calibration continued from
-  size_t RowsStored = 0;  // rows the sensor holds at the end
+  int Rows = 0;             // rows in the table file the calibration continued from
+  size_t RowsStored = 0;    // rows the sensor holds at the end
+  sim::TLineTiming Timing;  // the simulated line and sensor the dialogue ran on
   std::vector<Event> Events;
 };
 
@@ -30,7 +31,7 @@ struct AnswerToRequest {
 std::vector<AnswerToRequest> PairAnswersWithRequests(const std::vector<Event>& events);
 void PrintAnswerLatency(const std::vector<AnswerToRequest>& pairs);
 
-// (b) The table write's span, against 256 x 10 ms.
+// (b) The table write's span, against 256 x 10 ms and against the line's own floor.
 void PrintTableWrite(const TableWriteDialogue& dialogue, const std::vector<AnswerToRequest>& pairs);
 
 // (c) CPU time and memory of the program streaming and of an empty window of its size;

@@ -4,7 +4,7 @@
 //  (a) answer-to-next-request latency, against the 10 ms pause the protocol requires
 //      (answer_latency.cpp);
 //  (b) a 254-row tank table written into the sensor by the finish of a tank calibration,
-//      against 256 x 10 ms (table_write.cpp);
+//      against 256 x 10 ms and against the line's own floor (table_write.cpp);
 //  (c) CPU time per minute of streaming at 10 readings a second and resident memory after
 //      start-up of the program, beside an empty Qt window built the same way
 //      (streaming_usage.cpp);

@@ -1,5 +1,6 @@
 // (b) A 254-row tank table written into the sensor by the finish of a tank calibration, from
-// command 27 (begin) to the acknowledgement of 27 (end), against 256 x 10 ms.
+// command 27 (begin) to the acknowledgement of 27 (end): against 256 x 10 ms, and against the
+// floor the line itself sets for those 256 frames.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -14,6 +15,23 @@ namespace {
 
 constexpr int kRows = 254;
 
+// Frames of the write; a request and its answer both read start, address, command,
+// payload, CRC.
+constexpr int FrameBytes(int payload) {
+  return 4 + payload;
+}
+constexpr int kPointPayload = 6;       // 26: frequency, volume, slope
+constexpr int kTableWritePayload = 1;  // 27: 1 begin, 0 end
+constexpr int kAckPayload = 1;         // the acknowledgement's status
+constexpr double kPauseMs = 10;        // before every request
+
+// The least one frame can take on this line: the pause, the request's and the answer's
+// bytes at 10 bits a byte, and the sensor's latency between them.
+double FrameFloorMs(int requestPayload, const sim::TLineTiming& t) {
+  const int bytes = FrameBytes(requestPayload) + FrameBytes(kAckPayload);
+  return kPauseMs + bytes * 10 * 1000.0 / t.Baud + static_cast<double>(t.AnswerLatencyUs) / 1000;
+}
+
 }  // namespace
 
 std::optional<TableWriteDialogue> RunTableWriteDialogue() {
@@ -22,6 +40,7 @@ std::optional<TableWriteDialogue> RunTableWriteDialogue() {
   server.Sim().Tank.SetVolume(125);
   TableWriteDialogue run;
   run.Rows = kRows;
+  run.Timing = server.Sim().Timing;
   if (!server.Start()) return std::nullopt;
 
   FitterDialogs dialogs;
@@ -118,6 +137,16 @@ void PrintTableWrite(const TableWriteDialogue& run, const std::vector<AnswerToRe
       "%.1f ms, ratio %.3f;\n    the rest is the simulated line (19200 baud) and the "
       "sensor's latency\n",
       writeMs / 2560.0, programMs, programMs / 2560.0);
+
+  // The pause before the opening 27 lies before the measured span, so a program that added
+  // nothing would still stay 10 ms under the floor.
+  const double floorMs = 2 * FrameFloorMs(kTableWritePayload, run.Timing) +
+                         run.Rows * FrameFloorMs(kPointPayload, run.Timing);
+  std::printf(
+      "    the line's floor for the %d frames: %.1f ms (each the 10 ms pause, the request and "
+      "the answer\n    at 10 bits a byte at %d baud, and the sensor's latency of %.2f ms)\n",
+      frames, floorMs, run.Timing.Baud, static_cast<double>(run.Timing.AnswerLatencyUs) / 1000);
+  std::printf("    ratio measured / floor: %.3f\n", writeMs / floorMs);
 }
 
 }  // namespace lot5::bench
