@@ -1,6 +1,8 @@
 #include "console.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -68,39 +70,338 @@ std::string CountText(const TCountedFault& f) {
   return s;
 }
 
+// One command line being run.
+struct TCall {
+  const TConsole& Console;
+  TSensorSimulator& Sim;
+  const std::vector<std::string>& Words;
+  std::ostream& Out;
+  std::string Arg(size_t i) const { return i < Words.size() ? Words[i] : std::string(); }
+};
+
+// What a command did: changed something (answered "ok"), printed its own answer, met an
+// argument it cannot take, or asks to end the simulator.
+enum class TOutcome { Ok, Shown, Bad, Quit };
+
+enum class TGroup { Tank, Sensor, Faults, Other };
+
+struct TGroupTitle {
+  TGroup Group;
+  const char* Title;
+};
+
+constexpr TGroupTitle kGroups[] = {
+    {TGroup::Tank, "Tank:"},
+    {TGroup::Sensor, "Sensor:"},
+    {TGroup::Faults, "Faults (N: a count or \"always\"; CMD: a command code or \"any\"):"},
+    {TGroup::Other, "Other:"},
+};
+
+struct TCommand {
+  const char* Name;
+  const char* Alias;  // another name it answers to, left out of the help; nullptr: none
+  TGroup Group;
+  const char* Args;  // what follows the name, as the help shows it
+  const char* Help;  // lines after the first are indented under the first
+  TOutcome (*Run)(TCall&);
+};
+
+TOutcome TankNow(TCall& c) {
+  const TReadingRecord r = c.Sim.CurrentReading();
+  c.Out << "volume " << c.Sim.Tank.VolumeL << " l, level " << c.Sim.Tank.LevelMm() << " mm, F "
+        << r.Frequency << ", level code " << r.LevelCode << "\n";
+  return TOutcome::Shown;
+}
+
+// A tank command taking a number: pour, drain, volume, level.
+template <void (TTankModel::*Change)(double)>
+TOutcome ChangeTank(TCall& c) {
+  double x;
+  if (!ToNumber(c.Arg(1), x)) return TOutcome::Bad;
+  (c.Sim.Tank.*Change)(x);
+  return TankNow(c);
+}
+
+TOutcome ShowTable(TCall& c) {
+  int i = 0;
+  for (const auto& p : c.Sim.State.Table) {
+    c.Out << ++i << ": F " << p.Frequency << ", volume " << p.Volume << ", slope " << p.Slope
+          << "\n";
+  }
+  if (i == 0) c.Out << "no table stored\n";
+  return TOutcome::Shown;
+}
+
+// The value of "set KEY VALUE", read every way a key may want it.
+struct TValue {
+  std::string Text;
+  bool IsInt = false;
+  long N = 0;
+  bool IsNum = false;
+  double X = 0;
+};
+
+template <typename T>
+bool SetInt(T& field, const TValue& v, long lo, long hi) {
+  if (!v.IsInt || v.N < lo || v.N > hi) return false;
+  field = static_cast<T>(v.N);
+  return true;
+}
+
+// A key of the sensor's state taking an integer in lo..hi.
+template <auto Field, long Lo, long Hi>
+bool StateInt(TSensorSimulator& s, const TValue& v) {
+  return SetInt(s.State.*Field, v, Lo, Hi);
+}
+
+// A key of the sensor's state taking on or off.
+template <bool TSensorState::*Field>
+bool StateFlag(TSensorSimulator& s, const TValue& v) {
+  return OnOff(v.Text, s.State.*Field);
+}
+
+struct TSetKey {
+  const char* Name;
+  bool (*Set)(TSensorSimulator&, const TValue&);
+};
+
+const TSetKey kSetKeys[] = {
+    {"address", StateInt<&TSensorState::Address, 0, 255>},
+    {"version", StateInt<&TSensorState::Version, 0, 127>},
+    {"pollmode", StateInt<&TSensorState::PollMode, 0, 255>},
+    {"poll19", StateFlag<&TSensorState::Command19SetsPollMode>},
+    {"id1", StateInt<&TSensorState::Id1, 0, 255>},
+    {"id2", StateInt<&TSensorState::Id2, 0, 255>},
+    {"id3", StateInt<&TSensorState::Id3, 0, 65535>},
+    {"fmin", StateInt<&TSensorState::FMin, 0, 65535>},
+    {"fmax", StateInt<&TSensorState::FMax, 0, 65535>},
+    {"fempty", StateInt<&TSensorState::FEmpty, 0, 65535>},
+    {"ffull", StateInt<&TSensorState::FFull, 0, 65535>},
+    {"temp", StateInt<&TSensorState::Temperature, -128, 127>},
+    {"range", StateInt<&TSensorState::CodeRange, 0, 3>},
+    {"form", StateInt<&TSensorState::OutputForm, 0, 1>},
+    {"averaging",
+     [](TSensorSimulator& s, const TValue& v) {
+       if (!v.IsInt || (v.N != 12 && v.N != 25)) return false;
+       s.State.LongAveraging = v.N == 25;
+       return true;
+     }},
+    {"uout",
+     [](TSensorSimulator& s, const TValue& v) {
+       bool on;
+       if (!OnOff(v.Text, on)) return false;
+       s.State.UoutOff = !on;
+       return true;
+     }},
+    {"access-code", StateInt<&TSensorState::AccessCode, 0, 255>},
+    {"need-access", StateFlag<&TSensorState::WritesNeedAccess>},
+    {"period",
+     [](TSensorSimulator& s, const TValue& v) {
+       if (!v.IsNum || v.X < 1) return false;
+       s.Timing.StreamPeriodUs = static_cast<int64_t>(v.X * 1000);
+       return true;
+     }},
+    {"latency",
+     [](TSensorSimulator& s, const TValue& v) {
+       if (!v.IsNum || v.X < 0) return false;
+       s.Timing.AnswerLatencyUs = static_cast<int64_t>(v.X * 1000);
+       return true;
+     }},
+    {"noise",
+     [](TSensorSimulator& s, const TValue& v) {
+       if (!v.IsNum || v.X < 0) return false;
+       s.Tank.NoiseHz = v.X;
+       return true;
+     }},
+    {"fdry",
+     [](TSensorSimulator& s, const TValue& v) {
+       if (!v.IsNum) return false;
+       s.Tank.FDry = v.X;
+       return true;
+     }},
+    {"fwet",
+     [](TSensorSimulator& s, const TValue& v) {
+       if (!v.IsNum) return false;
+       s.Tank.FWet = v.X;
+       return true;
+     }},
+    {"probe",
+     [](TSensorSimulator& s, const TValue& v) {
+       if (!v.IsNum || v.X <= 0) return false;
+       s.Tank.SensorLengthMm = v.X;
+       return true;
+     }},
+    {"offset",
+     [](TSensorSimulator& s, const TValue& v) {
+       if (!v.IsNum || v.X < 0) return false;
+       s.Tank.SensorOffsetMm = v.X;
+       return true;
+     }},
+};
+
+TOutcome Set(TCall& c) {
+  TValue v;
+  v.Text = c.Arg(2);
+  v.IsInt = ToInt(v.Text, v.N);
+  v.IsNum = ToNumber(v.Text, v.X) || v.IsInt;
+  // Octal and hexadecimal integers read as strtol reads them.
+  if (v.IsInt) v.X = static_cast<double>(v.N);
+  const std::string key = c.Arg(1);
+  for (const TSetKey& k : kSetKeys) {
+    if (key == k.Name) return k.Set(c.Sim, v) ? TOutcome::Ok : TOutcome::Bad;
+  }
+  return TOutcome::Bad;
+}
+
+// ignore and refuse: a command code, then a count defaulting to `fallback`.
+template <TCountedFault TFaults::*Fault, int Fallback>
+TOutcome CommandFault(TCall& c) {
+  int code, count;
+  if (!ToCommand(c.Arg(1), code) || !ToCount(c.Arg(2), Fallback, count)) return TOutcome::Bad;
+  c.Sim.Faults.*Fault = {count, code};
+  return TOutcome::Ok;
+}
+
+// bad-crc and misstore: a count defaulting to 1, then a command code defaulting to any.
+template <TCountedFault TFaults::*Fault>
+TOutcome CountFault(TCall& c) {
+  int count, code = -1;
+  if (!ToCount(c.Arg(1), 1, count) || (c.Words.size() > 2 && !ToCommand(c.Arg(2), code))) {
+    return TOutcome::Bad;
+  }
+  c.Sim.Faults.*Fault = {count, code};
+  return TOutcome::Ok;
+}
+
+const TCommand kCommands[] = {
+    {"pour", nullptr, TGroup::Tank, "L", "add L litres", ChangeTank<&TTankModel::Pour>},
+    {"drain", nullptr, TGroup::Tank, "L", "take L litres out", ChangeTank<&TTankModel::Drain>},
+    {"volume", nullptr, TGroup::Tank, "L", "set the volume in litres",
+     ChangeTank<&TTankModel::SetVolume>},
+    {"level", nullptr, TGroup::Tank, "MM", "set the level in millimetres",
+     ChangeTank<&TTankModel::SetLevel>},
+
+    {"set", nullptr, TGroup::Sensor, "KEY VALUE",
+     "address, version, pollmode, poll19 (on/off), id1, id2, id3, fmin, fmax,\n"
+     "fempty, ffull, temp, range (0 1024, 1 2048, 2 4096), form (0 code,\n"
+     "1 litres), averaging (12/25), uout (on/off), access-code,\n"
+     "need-access (on/off), period MS, latency MS, noise HZ, fdry, fwet,\n"
+     "probe MM, offset MM",
+     Set},
+    {"table", nullptr, TGroup::Sensor, "", "show the tank table stored in the sensor", ShowTable},
+
+    {"silent", nullptr, TGroup::Faults, "on|off", "send nothing (requests are still heard)",
+     [](TCall& c) {
+       bool on;
+       if (!OnOff(c.Arg(1), on)) return TOutcome::Bad;
+       c.Sim.Faults.Silent = on;
+       c.Sim.Faults.SilentAfterFrames = -1;
+       return TOutcome::Ok;
+     }},
+    {"silent-after", nullptr, TGroup::Faults, "N", "send N more frames, then fall silent",
+     [](TCall& c) {
+       long n;
+       if (!ToInt(c.Arg(1), n) || n < 0) return TOutcome::Bad;
+       c.Sim.Faults.SilentAfterFrames = static_cast<int>(n);
+       return TOutcome::Ok;
+     }},
+    {"ignore", nullptr, TGroup::Faults, "CMD [N]", "leave requests unanswered (default always)",
+     CommandFault<&TFaults::IgnoreRequests, -1>},
+    {"refuse", nullptr, TGroup::Faults, "CMD [N]", "refuse with status 1 (default 1 time)",
+     CommandFault<&TFaults::Refuse, 1>},
+    {"bad-crc", nullptr, TGroup::Faults, "[N] [CMD]",
+     "damage the checksum of answers (default 1, any)", CountFault<&TFaults::BadChecksum>},
+    {"bad-level", nullptr, TGroup::Faults, "[N]",
+     "readings with a level code of 16384 or more (default 1)",
+     [](TCall& c) {
+       int count;
+       if (!ToCount(c.Arg(1), 1, count)) return TOutcome::Bad;
+       c.Sim.Faults.BadLevel = {count, 7};
+       return TOutcome::Ok;
+     }},
+    {"misstore", nullptr, TGroup::Faults, "[N] [CMD]",
+     "acknowledge F1/F2 writes (12, 11) but store the value plus 1\n(default 1, any)",
+     CountFault<&TFaults::MisStore>},
+    {"garbage", nullptr, TGroup::Faults, "N", "N noise bytes before every frame (0: off)",
+     [](TCall& c) {
+       long n;
+       if (!ToInt(c.Arg(1), n) || n < 0 || n > 64) return TOutcome::Bad;
+       c.Sim.Faults.GarbageBytes = static_cast<int>(n);
+       return TOutcome::Ok;
+     }},
+    {"split", nullptr, TGroup::Faults, "N [GAPMS]", "every frame in N pieces, GAPMS apart (1: off)",
+     [](TCall& c) {
+       long n;
+       double gapMs = 0;
+       if (!ToInt(c.Arg(1), n) || n < 1) return TOutcome::Bad;
+       if (c.Words.size() > 2 && (!ToNumber(c.Arg(2), gapMs) || gapMs < 0)) return TOutcome::Bad;
+       c.Sim.Faults.SplitPieces = static_cast<int>(n);
+       c.Sim.Faults.SplitGapUs = static_cast<int64_t>(gapMs * 1000);
+       return TOutcome::Ok;
+     }},
+    {"from", nullptr, TGroup::Faults, "ADDR|off", "answer from another address",
+     [](TCall& c) {
+       long n;
+       if (c.Arg(1) == "off") {
+         c.Sim.Faults.ForeignAddress = -1;
+       } else if (ToInt(c.Arg(1), n) && n >= 0 && n <= 255) {
+         c.Sim.Faults.ForeignAddress = static_cast<int>(n);
+       } else {
+         return TOutcome::Bad;
+       }
+       return TOutcome::Ok;
+     }},
+    {"clear", nullptr, TGroup::Faults, "", "all faults off",
+     [](TCall& c) {
+       c.Sim.Faults = TFaults{};
+       return TOutcome::Ok;
+     }},
+
+    {"state", "show", TGroup::Other, "", "show the sensor, the tank and the faults",
+     [](TCall& c) {
+       c.Out << c.Console.StateText();
+       return TOutcome::Shown;
+     }},
+    {"help", "?", TGroup::Other, "", "this text",
+     [](TCall& c) {
+       c.Out << TConsole::HelpText();
+       return TOutcome::Shown;
+     }},
+    {"quit", "exit", TGroup::Other, "", "end the simulator", [](TCall&) { return TOutcome::Quit; }},
+};
+
+// The help: each group's title, then its commands' usage in a column of 20 and their help.
+std::string MakeHelp() {
+  constexpr size_t kUsageWidth = 20;
+  const std::string indent(2 + kUsageWidth, ' ');
+  std::string out;
+  for (const TGroupTitle& g : kGroups) {
+    out += g.Title;
+    out += '\n';
+    for (const TCommand& c : kCommands) {
+      if (c.Group != g.Group) continue;
+      std::string usage = *c.Args ? std::string(c.Name) + " " + c.Args : c.Name;
+      usage.resize(std::max(kUsageWidth, usage.size() + 1), ' ');
+      out += "  " + usage;
+      for (const char* h = c.Help;;) {
+        const char* nl = std::strchr(h, '\n');
+        if (!nl) {
+          out.append(h).append("\n");
+          break;
+        }
+        out.append(h, nl).append("\n").append(indent);
+        h = nl + 1;
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 const char* TConsole::HelpText() {
-  return R"(Tank:
-  pour L              add L litres
-  drain L             take L litres out
-  volume L            set the volume in litres
-  level MM            set the level in millimetres
-Sensor:
-  set KEY VALUE       address, version, pollmode, poll19 (on/off), id1, id2, id3, fmin, fmax,
-                      fempty, ffull, temp, range (0 1024, 1 2048, 2 4096), form (0 code,
-                      1 litres), averaging (12/25), uout (on/off), access-code,
-                      need-access (on/off), period MS, latency MS, noise HZ, fdry, fwet,
-                      probe MM, offset MM
-  table               show the tank table stored in the sensor
-Faults (N: a count or "always"; CMD: a command code or "any"):
-  silent on|off       send nothing (requests are still heard)
-  silent-after N      send N more frames, then fall silent
-  ignore CMD [N]      leave requests unanswered (default always)
-  refuse CMD [N]      refuse with status 1 (default 1 time)
-  bad-crc [N] [CMD]   damage the checksum of answers (default 1, any)
-  bad-level [N]       readings with a level code of 16384 or more (default 1)
-  misstore [N] [CMD]  acknowledge F1/F2 writes (12, 11) but store the value plus 1
-                      (default 1, any)
-  garbage N           N noise bytes before every frame (0: off)
-  split N [GAPMS]     every frame in N pieces, GAPMS apart (1: off)
-  from ADDR|off       answer from another address
-  clear               all faults off
-Other:
-  state               show the sensor, the tank and the faults
-  help                this text
-  quit                end the simulator
-)";
+  static const std::string text = MakeHelp();
+  return text.c_str();
 }
 
 std::string TConsole::StateText() const {
@@ -137,164 +438,26 @@ bool TConsole::Execute(const std::string& line) {
   std::vector<std::string> w;
   for (std::string word; in >> word;) w.push_back(word);
   if (w.empty() || w[0][0] == '#') return true;
-  auto arg = [&](size_t i) { return i < w.size() ? w[i] : std::string(); };
-  const std::string& cmd = w[0];
-  TTankModel& tank = sim_.Tank;
-  TFaults& f = sim_.Faults;
-  double x;
-  long n;
-  int count, code;
-  bool flag;
-  auto bad = [&] {
-    out_ << "? " << line << "   (type help)\n";
-    return true;
-  };
-  auto tankNow = [&] {
-    out_ << "volume " << tank.VolumeL << " l, level " << tank.LevelMm() << " mm, F "
-         << sim_.CurrentReading().Frequency << ", level code " << sim_.CurrentReading().LevelCode
-         << "\n";
-    return true;
-  };
-
-  if (cmd == "quit" || cmd == "exit") return false;
-  if (cmd == "help" || cmd == "?") {
-    out_ << HelpText();
-    return true;
-  }
-  if (cmd == "state" || cmd == "show") {
-    out_ << StateText();
-    return true;
-  }
-  if (cmd == "pour" || cmd == "drain" || cmd == "volume" || cmd == "level") {
-    if (!ToNumber(arg(1), x)) return bad();
-    if (cmd == "pour") tank.Pour(x);
-    if (cmd == "drain") tank.Drain(x);
-    if (cmd == "volume") tank.SetVolume(x);
-    if (cmd == "level") tank.SetLevel(x);
-    return tankNow();
-  }
-  if (cmd == "table") {
-    int i = 0;
-    for (const auto& p : sim_.State.Table) {
-      out_ << ++i << ": F " << p.Frequency << ", volume " << p.Volume << ", slope " << p.Slope
-           << "\n";
+  const TCommand* command = nullptr;
+  for (const TCommand& c : kCommands) {
+    if (w[0] == c.Name || (c.Alias && w[0] == c.Alias)) {
+      command = &c;
+      break;
     }
-    if (i == 0) out_ << "no table stored\n";
-    return true;
   }
-  if (cmd == "silent") {
-    if (!OnOff(arg(1), flag)) return bad();
-    f.Silent = flag;
-    f.SilentAfterFrames = -1;
-  } else if (cmd == "silent-after") {
-    if (!ToInt(arg(1), n) || n < 0) return bad();
-    f.SilentAfterFrames = static_cast<int>(n);
-  } else if (cmd == "ignore" || cmd == "refuse") {
-    if (!ToCommand(arg(1), code) || !ToCount(arg(2), cmd == "ignore" ? -1 : 1, count)) {
-      return bad();
-    }
-    (cmd == "ignore" ? f.IgnoreRequests : f.Refuse) = {count, code};
-  } else if (cmd == "bad-crc") {
-    code = -1;
-    if (!ToCount(arg(1), 1, count) || (w.size() > 2 && !ToCommand(arg(2), code))) return bad();
-    f.BadChecksum = {count, code};
-  } else if (cmd == "misstore") {
-    code = -1;
-    if (!ToCount(arg(1), 1, count) || (w.size() > 2 && !ToCommand(arg(2), code))) return bad();
-    f.MisStore = {count, code};
-  } else if (cmd == "bad-level") {
-    if (!ToCount(arg(1), 1, count)) return bad();
-    f.BadLevel = {count, 7};
-  } else if (cmd == "garbage") {
-    if (!ToInt(arg(1), n) || n < 0 || n > 64) return bad();
-    f.GarbageBytes = static_cast<int>(n);
-  } else if (cmd == "split") {
-    if (!ToInt(arg(1), n) || n < 1) return bad();
-    x = 0;
-    if (w.size() > 2 && (!ToNumber(arg(2), x) || x < 0)) return bad();
-    f.SplitPieces = static_cast<int>(n);
-    f.SplitGapUs = static_cast<int64_t>(x * 1000);
-  } else if (cmd == "from") {
-    if (arg(1) == "off") {
-      f.ForeignAddress = -1;
-    } else if (ToInt(arg(1), n) && n >= 0 && n <= 255) {
-      f.ForeignAddress = static_cast<int>(n);
-    } else {
-      return bad();
-    }
-  } else if (cmd == "clear") {
-    f = TFaults{};
-  } else if (cmd == "set") {
-    TSensorState& s = sim_.State;
-    const std::string key = arg(1), value = arg(2);
-    const bool isInt = ToInt(value, n);
-    const bool isNum = ToNumber(value, x) || isInt;
-    if (isInt) x = static_cast<double>(n);
-    auto u8 = [&](auto& field, long lo, long hi) {
-      if (!isInt || n < lo || n > hi) return false;
-      field = static_cast<std::remove_reference_t<decltype(field)>>(n);
+  TCall call{*this, sim_, w, out_};
+  switch (command ? command->Run(call) : TOutcome::Bad) {
+    case TOutcome::Ok:
+      out_ << "ok\n";
       return true;
-    };
-    bool ok = true;
-    if (key == "address")
-      ok = u8(s.Address, 0, 255);
-    else if (key == "version")
-      ok = u8(s.Version, 0, 127);
-    else if (key == "pollmode")
-      ok = u8(s.PollMode, 0, 255);
-    else if (key == "poll19")
-      ok = OnOff(value, s.Command19SetsPollMode);
-    else if (key == "id1")
-      ok = u8(s.Id1, 0, 255);
-    else if (key == "id2")
-      ok = u8(s.Id2, 0, 255);
-    else if (key == "id3")
-      ok = u8(s.Id3, 0, 65535);
-    else if (key == "fmin")
-      ok = u8(s.FMin, 0, 65535);
-    else if (key == "fmax")
-      ok = u8(s.FMax, 0, 65535);
-    else if (key == "fempty")
-      ok = u8(s.FEmpty, 0, 65535);
-    else if (key == "ffull")
-      ok = u8(s.FFull, 0, 65535);
-    else if (key == "temp")
-      ok = u8(s.Temperature, -128, 127);
-    else if (key == "range")
-      ok = u8(s.CodeRange, 0, 3);
-    else if (key == "form")
-      ok = u8(s.OutputForm, 0, 1);
-    else if (key == "averaging") {
-      ok = isInt && (n == 12 || n == 25);
-      if (ok) s.LongAveraging = n == 25;
-    } else if (key == "uout") {
-      ok = OnOff(value, flag);
-      if (ok) s.UoutOff = !flag;
-    } else if (key == "access-code")
-      ok = u8(s.AccessCode, 0, 255);
-    else if (key == "need-access")
-      ok = OnOff(value, s.WritesNeedAccess);
-    else if (key == "period" && isNum && x >= 1)
-      sim_.Timing.StreamPeriodUs = static_cast<int64_t>(x * 1000);
-    else if (key == "latency" && isNum && x >= 0)
-      sim_.Timing.AnswerLatencyUs = static_cast<int64_t>(x * 1000);
-    else if (key == "noise" && isNum && x >= 0)
-      tank.NoiseHz = x;
-    else if (key == "fdry" && isNum)
-      tank.FDry = x;
-    else if (key == "fwet" && isNum)
-      tank.FWet = x;
-    else if (key == "probe" && isNum && x > 0)
-      tank.SensorLengthMm = x;
-    else if (key == "offset" && isNum && x >= 0)
-      tank.SensorOffsetMm = x;
-    else
-      ok = false;
-    if (!ok) return bad();
-  } else {
-    return bad();
+    case TOutcome::Shown:
+      return true;
+    case TOutcome::Bad:
+      out_ << "? " << line << "   (type help)\n";
+      return true;
+    case TOutcome::Quit:
+      return false;
   }
-  out_ << "ok\n";
   return true;
 }
 

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "console.h"
+#include "program_settings.h"
 #include "pty_host.h"
 #include "sensor_sim.h"
 
@@ -67,78 +67,6 @@ Other:
   --trace                print every request and answer
   --help                 this text
 )";
-
-// UTF-8 text to Windows-1251, for the Cyrillic names in the settings file.
-std::string ToCp1251(const std::string& utf8) {
-  std::string out;
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    unsigned cp;
-    if (c < 0x80) {
-      cp = c;
-      i += 1;
-    } else if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-      cp = ((c & 0x1Fu) << 6) | (utf8[i + 1] & 0x3Fu);
-      i += 2;
-    } else if ((c & 0xF0) == 0xE0 && i + 2 < utf8.size()) {
-      cp = ((c & 0x0Fu) << 12) | ((utf8[i + 1] & 0x3Fu) << 6) | (utf8[i + 2] & 0x3Fu);
-      i += 3;
-    } else {
-      out += '?';
-      i += 1;
-      continue;
-    }
-    if (cp < 0x80)
-      out += static_cast<char>(cp);
-    else if (cp >= 0x410 && cp <= 0x44F)
-      out += static_cast<char>(0xC0 + (cp - 0x410));
-    else if (cp == 0x401)
-      out += static_cast<char>(0xA8);
-    else if (cp == 0x451)
-      out += static_cast<char>(0xB8);
-    else if (cp == 0x2116)
-      out += static_cast<char>(0xB9);
-    else
-      out += '?';
-  }
-  return out;
-}
-
-std::string Trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
-// An integer key of the program's settings file (decimal, or hexadecimal after 0x).
-std::optional<long> SettingsValue(const fs::path& folder, const std::string& sectionUtf8,
-                                  const std::string& keyUtf8) {
-  std::ifstream in(folder / fs::path(u8"Установки.ini"), std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string section = ToCp1251(sectionUtf8);
-  const std::string key = Trim(ToCp1251(keyUtf8));
-  bool inSection = false;
-  for (std::string line; std::getline(in, line);) {
-    line = Trim(line);
-    if (!line.empty() && line[0] == '[') {
-      inSection = line == "[" + section + "]";
-      continue;
-    }
-    const auto eq = line.find('=');
-    if (!inSection || eq == std::string::npos || Trim(line.substr(0, eq)) != key) continue;
-    const std::string v = Trim(line.substr(eq + 1));
-    // Hexadecimal as the program reads it: 0x or $ before the digits.
-    const size_t prefix = v.rfind("0x", 0) == 0 || v.rfind("0X", 0) == 0 ? 2
-                          : v.rfind("$", 0) == 0                         ? 1
-                                                                         : 0;
-    if (prefix > 0 && v.size() == prefix) return std::nullopt;
-    char* end = nullptr;
-    const long n = std::strtol(v.c_str() + prefix, &end, prefix > 0 ? 16 : 10);
-    if (v.empty() || !end || *end != '\0') return std::nullopt;
-    return n;
-  }
-  return std::nullopt;
-}
 
 bool ParsePair(const std::string& s, double& a, double& b) {
   char comma = 0;
@@ -283,26 +211,17 @@ int main(int argc, char** argv) {
     }
   }
   if (programFolder) {
+    const TProgramSettings settings = ReadProgramSettings(*programFolder);
     // The port the program will look for, as its settings file names it (1 by default).
     if (!linkPath) {
-      auto n = com ? std::optional<long>(*com)
-                   : SettingsValue(*programFolder, "Установки COM порта", "№ COM порта ");
-      if (!n || *n < 1 || *n > 65535) n = 1;
-      linkPath = *programFolder / "ports" / ("COM" + std::to_string(*n));
+      const int n = com ? *com : settings.ComPort.value_or(1);
+      linkPath = *programFolder / "ports" / ("COM" + std::to_string(n));
     }
     // So is the sensor's number, unless another one is asked for (to practise the search).
-    if (!addressGiven) {
-      if (auto a = SettingsValue(*programFolder, "Датчик", "№ датчика ");
-          a && *a >= 0 && *a <= 255) {
-        sim.State.Address = static_cast<uint8_t>(*a);
-      }
-    }
+    if (!addressGiven && settings.SensorNumber) sim.State.Address = *settings.SensorNumber;
     // An access code named there is the one the program sends; outside 0..255 the program
     // keeps the built-in code, and so does the sensor.
-    if (auto code = SettingsValue(*programFolder, "Датчик", "Код доступа");
-        code && *code >= 0 && *code <= 255) {
-      sim.State.AccessCode = static_cast<uint8_t>(*code);
-    }
+    if (settings.AccessCode) sim.State.AccessCode = *settings.AccessCode;
   }
 
   if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return fail("pipe failed");

@@ -191,8 +191,8 @@ std::string Difference(Harness& a, Harness& b) {
   }
   const TLink& la = a.Form().Link;
   const TLink& lb = b.Form().Link;
-  if (la.LinkState != lb.LinkState || la.TimeoutCount != lb.TimeoutCount ||
-      la.ErrorRetryCount != lb.ErrorRetryCount) {
+  if (la.State() != lb.State() || la.RepeatCount() != lb.RepeatCount() ||
+      la.AwaitingAnswer() != lb.AwaitingAnswer()) {
     return "link state or retry counters";
   }
   const auto& ca = a.Form().AllControls();
@@ -223,12 +223,6 @@ struct FuzzProgram::Saved {
   test::FakeDialogs Dialogs;
   test::FakePortList PortList;
   test::FakeProcess Process;
-  TApp App;
-  TLink Link;
-  TSensorStatus Sensor;
-  decltype(TForm1::Calibration) Calibration;
-  decltype(TForm1::Tank) Tank;
-  bool StatusLocked;
   std::vector<ControlState> Controls;
 };
 
@@ -263,28 +257,14 @@ void FuzzProgram::Save() {
       }
     };
   }
-  saved_.reset(new Saved{h_->Clock, h_->Port, h_->Dialogs, h_->PortList, h_->Process, f.App, f.Link,
-                         f.Sensor, f.Calibration, f.Tank, f.StatusLine.Locked(), std::move(states)});
+  saved_.reset(new Saved{h_->Clock, h_->Port, h_->Dialogs, h_->PortList, h_->Process,
+                         std::move(states)});
 }
 
 void FuzzProgram::Restore() {
-  Harness& h = *h_;
-  TForm1& f = h.Form();
-  const Saved& s = *saved_;
-  PutBack(h.Clock, s.Clock);
-  PutBack(h.Port, s.Port);
-  PutBack(h.Dialogs, s.Dialogs);
-  PutBack(h.PortList, s.PortList);
-  PutBack(h.Process, s.Process);
-  PutBack(f.App, s.App);
-  PutBack(f.Link, s.Link);
-  PutBack(f.Sensor, s.Sensor);
-  PutBack(f.Calibration, s.Calibration);
-  PutBack(f.Tank, s.Tank);
-  f.StatusLine.Locked() = s.StatusLocked;
-  for (size_t i : dirtyList_) Apply(*controls_[i], s.Controls[i], &cellPlaces_[i]);
-  for (size_t i : dirtyList_) dirty_[i] = 0;
-  dirtyList_.clear();
+  // The owners hold references into the program they belong to, so a program is not put back
+  // member by member: the next input gets a program built afresh.
+  Save();
 }
 
 void FuzzProgram::Run(const uint8_t* data, size_t size) {

@@ -1,0 +1,80 @@
+// Benchmark of the serial path over a pseudo-terminal, with the simulated sensor serving it.
+// Prints figures and ratios; it asserts nothing.
+//
+//  (a) answer-to-next-request latency, against the 10 ms pause the protocol requires
+//      (answer_latency.cpp);
+//  (b) a 254-row tank table written into the sensor by the finish of a tank calibration,
+//      against 256 x 10 ms and against the line's own floor (table_write.cpp);
+//  (c) CPU time per minute of streaming at 10 readings a second and resident memory after
+//      start-up of the program, beside an empty Qt window built the same way
+//      (streaming_usage.cpp);
+//  (d) a 254-row tank table file loaded into the table and the grid of the real window,
+//      against one render of the full grid (grid_load.cpp).
+//
+// --soak SECONDS instead runs the program streaming at 10 readings a second for that long and
+// prints its resident memory every minute, and the ratio of the last figure to the first
+// (soak.cpp).
+#include <signal.h>
+
+#include <QApplication>
+#include <QtGlobal>
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "benchmarks.h"
+
+using namespace lot5::bench;
+
+namespace {
+
+// (a) and (b) measure one dialogue.
+int RunLinkFigures() {
+  const auto dialogue = RunTableWriteDialogue();
+  if (!dialogue) return 1;
+  const std::vector<AnswerToRequest> pairs = PairAnswersWithRequests(dialogue->Events);
+  PrintAnswerLatency(pairs);
+  PrintTableWrite(*dialogue, pairs);
+  return dialogue->RowsStored == static_cast<size_t>(dialogue->Rows) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int seconds = 20, soakSeconds = 0;
+  bool onlyLink = false, onlyUsage = false, onlyGrid = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--seconds" && i + 1 < argc) {
+      seconds = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--link-only") {
+      onlyLink = true;
+    } else if (a == "--usage-only") {
+      onlyUsage = true;
+    } else if (a == "--grid-only") {
+      onlyGrid = true;
+    } else if (a == "--soak" && i + 1 < argc) {
+      soakSeconds = std::max(1, std::atoi(argv[++i]));
+    } else {
+      std::cout << "Usage: lot5_bench [--seconds N] [--link-only | --usage-only | --grid-only]"
+                   " | --soak N\n"
+                   "  --seconds N   length of the CPU measurement of each program (default 20)\n"
+                   "  --soak N      stream for N seconds, resident memory every minute\n";
+      return a == "--help" ? 0 : 2;
+    }
+  }
+  // The program and the reference window are drawn offscreen unless told otherwise.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  signal(SIGPIPE, SIG_IGN);
+  // Widgets for (d).
+  QApplication app(argc, argv);
+  if (soakSeconds > 0) return RunSoak(LOT5_PROGRAM_PATH, soakSeconds);
+
+  int rc = 0;
+  if (onlyGrid) return RunGridLoadFigure();
+  if (!onlyUsage) rc |= RunLinkFigures();
+  if (!onlyLink) rc |= RunUsageFigures(seconds);
+  if (!onlyLink && !onlyUsage) rc |= RunGridLoadFigure();
+  return rc;
+}
