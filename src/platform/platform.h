@@ -52,7 +52,7 @@ struct SerialLineSettings {
 };
 
 // Received bytes do not come through this interface: the owner of the port delivers them
-// to TForm1::ApdComPort1TriggerAvail as a data-available event.
+// to the window model as a data-available event.
 class ISerialPort {
  public:
   virtual ~ISerialPort() = default;
