@@ -70,8 +70,8 @@ MainWindow::MainWindow(TForm1& form, QWidget* parent)
   form_.Form1.OnChange = [this] { RenderForm(); };
   RenderForm();
   SetUpAccessibility();
-  tableMenu_ =
-      new TableMenu(form_, qobject_cast<QAbstractItemView*>(WidgetFor(form_.TankTab.StringGrid1)), this);
+  tableMenu_ = new TableMenu(
+      form_, qobject_cast<QAbstractItemView*>(WidgetFor(form_.TankTab.StringGrid1)), this);
   for (TControl* c : form_.AllControls()) {
     if (c != &form_.Form1) Render(*c);
   }

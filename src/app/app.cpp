@@ -260,10 +260,10 @@ void TApp::ParametersDecoded(const TSensorParameters& p) {
   d_.Tab.VrMediaButton2.SetEnabled(true);
   d_.Tab.VrShadowButton1.SetVisible(false);
   d_.Tab.VrShadowButton2.SetVisible(false);
-  d_.Line.StaticText30.SetCaption(p.Version == 0 ? std::string()
-                                                  : " Версия ДУ = " +
-                                                        std::to_string(p.Version / 10) + "." +
-                                                        std::to_string(p.Version % 10));
+  d_.Line.StaticText30.SetCaption(p.Version == 0
+                                      ? std::string()
+                                      : " Версия ДУ = " + std::to_string(p.Version / 10) + "." +
+                                            std::to_string(p.Version % 10));
 }
 
 void TApp::FirstContact(uint8_t number) {

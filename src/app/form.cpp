@@ -2,15 +2,6 @@
 
 namespace lot5 {
 
-namespace {
-uint8_t Lo(int64_t v) {
-  return static_cast<uint8_t>(v & 0xFF);
-}
-uint8_t Hi(int64_t v) {
-  return static_cast<uint8_t>((v >> 8) & 0xFF);
-}
-}  // namespace
-
 TForm1::TForm1(TPlatform& platform) : P(platform) {
   DesignLayout();
   CollectControls(&Form1);
@@ -128,17 +119,17 @@ void TForm1::Terminate(int code) {
 std::vector<uint8_t> TForm1::OperatorPayload(uint8_t command) {
   switch (command) {
     case cmd::SetAddress:
-      return {Lo(App.NewAddress)};
+      return {LowByte(App.NewAddress)};
     case cmd::SetOutputForm:
-      return {Lo(ModeTab.ComboBox1.ItemIndex())};
+      return {LowByte(ModeTab.ComboBox1.ItemIndex())};
     case cmd::SetCodeRange:
-      return {Lo(ModeTab.ComboBox4.ItemIndex())};
+      return {LowByte(ModeTab.ComboBox4.ItemIndex())};
     case cmd::SetAveraging:
-      return {Lo(ModeTab.ComboBox5.ItemIndex())};
+      return {LowByte(ModeTab.ComboBox5.ItemIndex())};
     case cmd::WriteEmptyFrequency:
-      return {Lo(Calibration.Pair.F1), Hi(Calibration.Pair.F1)};
+      return {LowByte(Calibration.Pair.F1), HighByte(Calibration.Pair.F1)};
     case cmd::WriteFullFrequency:
-      return {Lo(Calibration.Pair.F2), Hi(Calibration.Pair.F2)};
+      return {LowByte(Calibration.Pair.F2), HighByte(Calibration.Pair.F2)};
     default:
       return {};
   }

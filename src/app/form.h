@@ -50,9 +50,9 @@ class TForm1 : private ILinkEvents {
 
   // ---- the window
   TControl Form1{TControlKind::Form, "Form1", nullptr};
-  TControl Image1{TControlKind::Image, "Image1", &Form1};                  // logo
-  TControl Label9{TControlKind::Label, "Label9", &Form1};                  // company heading
-  TPageControl PageControl1{"PageControl1", &Form1};                       // the four work tabs
+  TControl Image1{TControlKind::Image, "Image1", &Form1};  // logo
+  TControl Label9{TControlKind::Label, "Label9", &Form1};  // company heading
+  TPageControl PageControl1{"PageControl1", &Form1};       // the four work tabs
   TSettingsTab SettingsTab{PageControl1};
   TModeTab ModeTab{PageControl1};
   TCalibrationTab CalibrationTab{PageControl1};
@@ -74,7 +74,7 @@ class TForm1 : private ILinkEvents {
   TLink Link{P.Port, P.Clock, *this};
   TApp App{{P, SettingsTab, StatusLine, StatusPanel, SensorTabs, Link, Boxes}};
   TSensorStatus Sensor{StatusPanel, CalibrationTab, TankTab};
-  TCalibration Calibration{CalibrationTab, StatusLine,     Boxes,      P.Dialogs,
+  TCalibration Calibration{CalibrationTab, StatusLine,      Boxes,      P.Dialogs,
                            Link,           Sensor.Values(), App.Folders};
   TTankTableModel TankTable;
   TTankGrid TankGrid{TankTab, TankTable};

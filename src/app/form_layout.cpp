@@ -140,10 +140,11 @@ void TForm1::DesignLayout() {
 
   PageControl1.SetBounds(0, 40, 465, 538);
   PageControl1.SetFont(Font(16, true));
-  const std::initializer_list<std::pair<TControl*, const char*>> tabs = {{&SettingsTab.TabSheet1, "Установки"},
-                                                                         {&ModeTab.TabSheet2, "Режим ДУ"},
-                                                                         {&CalibrationTab.TabSheet3, "Калибровка"},
-                                                                         {&TankTab.TabSheet4, "Тарировка"}};
+  const std::initializer_list<std::pair<TControl*, const char*>> tabs = {
+      {&SettingsTab.TabSheet1, "Установки"},
+      {&ModeTab.TabSheet2, "Режим ДУ"},
+      {&CalibrationTab.TabSheet3, "Калибровка"},
+      {&TankTab.TabSheet4, "Тарировка"}};
   for (const auto& [tab, caption] : tabs) {
     // The page area below the tab row.
     tab->SetBounds(4, 27, 457, 507);
@@ -157,7 +158,8 @@ void TForm1::DesignLayout() {
   StatusPanel.Panel1.SetSunken(true);  // bevelled
 
   staticText(StatusLine.StaticText2, 0, 577, 673, 24, Font(19, true, clRed), true, TAlign::Center);
-  staticText(StatusLine.StaticText3, -1, 603, 98, 24, Font(16, true, clGreen), true, TAlign::Center);
+  staticText(StatusLine.StaticText3, -1, 603, 98, 24, Font(16, true, clGreen), true,
+             TAlign::Center);
   staticText(StatusLine.StaticText16, 98, 603, 321, 24, Font(16, true, clGreen), true);
   staticText(StatusLine.StaticText30, 418, 603, 255, 24, Font(16, true, clGreen), true);
 
@@ -234,15 +236,19 @@ void TForm1::DesignLayout() {
 
   bitBtn(CalibrationTab.BitBtn4, 144, 18, 185, 29, "Начать калибровку", true);
   bitBtn(CalibrationTab.BitBtn2, 144, 75, 65, 24, "Пустой", false);
-  staticText(CalibrationTab.StaticText7, 216, 75, 96, 24, Font(16, true), true, TAlign::Left, clWhite,
-             "Норма F1=");
-  staticText(CalibrationTab.StaticText8, 310, 75, 61, 24, Font(16, true), true, TAlign::Left, clWhite);
-  staticText(CalibrationTab.StaticText11, 216, 74, 155, 24, Font(16, true, clRed), true, TAlign::Left, clWhite);
+  staticText(CalibrationTab.StaticText7, 216, 75, 96, 24, Font(16, true), true, TAlign::Left,
+             clWhite, "Норма F1=");
+  staticText(CalibrationTab.StaticText8, 310, 75, 61, 24, Font(16, true), true, TAlign::Left,
+             clWhite);
+  staticText(CalibrationTab.StaticText11, 216, 74, 155, 24, Font(16, true, clRed), true,
+             TAlign::Left, clWhite);
   bitBtn(CalibrationTab.BitBtn3, 144, 109, 65, 24, "Полный", false);
-  staticText(CalibrationTab.StaticText9, 216, 109, 95, 24, Font(16, true), true, TAlign::Left, clWhite,
-             "Норма F2=");
-  staticText(CalibrationTab.StaticText10, 311, 109, 60, 24, Font(16, true), true, TAlign::Left, clWhite);
-  staticText(CalibrationTab.StaticText23, 216, 109, 154, 24, Font(16, true, clRed), true, TAlign::Left, clWhite);
+  staticText(CalibrationTab.StaticText9, 216, 109, 95, 24, Font(16, true), true, TAlign::Left,
+             clWhite, "Норма F2=");
+  staticText(CalibrationTab.StaticText10, 311, 109, 60, 24, Font(16, true), true, TAlign::Left,
+             clWhite);
+  staticText(CalibrationTab.StaticText23, 216, 109, 154, 24, Font(16, true, clRed), true,
+             TAlign::Left, clWhite);
   bitBtn(CalibrationTab.BitBtn12, 144, 143, 217, 24, "Принять и сохранить", true);
   CalibrationTab.BitBtn12.SetEnabled(false);
 
@@ -258,7 +264,8 @@ void TForm1::DesignLayout() {
 
   comboBox(CalibrationTab.ComboBox3, 16, 334, 100, 28, {"Частота", "Code"}, "Частота");
   bitBtn(CalibrationTab.BitBtn5, 243, 334, 81, 24, "Сброс", true);
-  staticText(CalibrationTab.StaticText29, 16, 376, 425, 31, Font(16, false, clBlue), false, TAlign::Center);
+  staticText(CalibrationTab.StaticText29, 16, 376, 425, 31, Font(16, false, clBlue), false,
+             TAlign::Center);
 
   // ---- TankTab.TabSheet4 "Тарировка"
   label(TankTab.Label33, 2, 0, "Предприятие", Font(19));
@@ -349,8 +356,8 @@ void TForm1::DesignLayout() {
   shadowButton(StatusPanel.VrShadowButton3, 35, 358, 139, 34, "Обновить");
 
   // ---- ReplacementPanel.Panel5, F1 and F2 for the table recalculation
-  staticText(ReplacementPanel.StaticText24, 104, 4, 126, 21, Font(16, true), false, TAlign::Left, clBtnFace,
-             "Ввод F1 и F2");
+  staticText(ReplacementPanel.StaticText24, 104, 4, 126, 21, Font(16, true), false, TAlign::Left,
+             clBtnFace, "Ввод F1 и F2");
   bitBtn(ReplacementPanel.BitBtn16, 56, 27, 105, 27, "Из файла", true);
   bitBtn(ReplacementPanel.BitBtn17, 216, 27, 89, 27, "Ручной", true);
   label(ReplacementPanel.Label16, 13, 66, "F1");

@@ -17,8 +17,8 @@ int32_t RangeSizeForSpan(int32_t f1, int32_t f2) {
 }
 
 void TCalibration::HideReadouts() {
-  for (TControl* c : {&tab_.StaticText7, &tab_.StaticText8, &tab_.StaticText9,
-                      &tab_.StaticText10, &tab_.StaticText11, &tab_.StaticText23}) {
+  for (TControl* c : {&tab_.StaticText7, &tab_.StaticText8, &tab_.StaticText9, &tab_.StaticText10,
+                      &tab_.StaticText11, &tab_.StaticText23}) {
     c->SetVisible(false);
   }
 }
@@ -96,8 +96,8 @@ void TCalibration::BitBtn3Click() {
   Pair.F2 = f;  // kept even when the span is refused
   const int64_t span = static_cast<int64_t>(Pair.F1) - Pair.F2;
   if (SpanTooSmall(Pair.F1, Pair.F2)) {
-    line_.ShowError("Ошибка (F1-F2)=" + std::to_string(span) + " <= " +
-                    std::to_string(kMinSpanExclusive));
+    line_.ShowError("Ошибка (F1-F2)=" + std::to_string(span) +
+                    " <= " + std::to_string(kMinSpanExclusive));
     return;
   }
   tab_.BitBtn3.SetEnabled(false);
@@ -119,7 +119,8 @@ void TCalibration::BitBtn12Click() {
 }
 
 void TCalibration::BitBtn5Click() {
-  for (TControl* b : {&tab_.BitBtn2, &tab_.BitBtn3, &tab_.BitBtn5, &tab_.BitBtn12}) b->SetEnabled(false);
+  for (TControl* b : {&tab_.BitBtn2, &tab_.BitBtn3, &tab_.BitBtn5, &tab_.BitBtn12})
+    b->SetEnabled(false);
   tab_.BitBtn4.SetEnabled(true);
   HideReadouts();
   tab_.StaticText29.SetCaption("");
@@ -155,8 +156,8 @@ void TCalibration::SaveCalibrationRecord() {
   TCalibrationRecord record;
   record.WorkingLength = static_cast<int32_t>(v);
 
-  const auto path = WorkFileName(folders_.CalibrationFolder, kCalibrationFilePrefix, tab_.Edit6.Text(),
-                                 kCalibrationFileExtension);
+  const auto path = WorkFileName(folders_.CalibrationFolder, kCalibrationFilePrefix,
+                                 tab_.Edit6.Text(), kCalibrationFileExtension);
   if (!path) {
     line_.ShowError(kMsgBadRegistrationNumber);
     return;
@@ -177,7 +178,8 @@ void TCalibration::SaveCalibrationRecord() {
   }
   link_.Ask(cmd::WriteEmptyFrequency);
 
-  for (TControl* b : {&tab_.BitBtn2, &tab_.BitBtn3, &tab_.BitBtn5, &tab_.BitBtn12}) b->SetEnabled(false);
+  for (TControl* b : {&tab_.BitBtn2, &tab_.BitBtn3, &tab_.BitBtn5, &tab_.BitBtn12})
+    b->SetEnabled(false);
   tab_.BitBtn4.SetEnabled(true);
   HideReadouts();
   tab_.Panel3.SetVisible(false);

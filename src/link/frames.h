@@ -12,6 +12,14 @@ namespace lot5 {
 
 constexpr int kReceiveBufferSize = 30;
 
+// The bytes of a 16-bit field, low first as the wire carries them.
+constexpr uint8_t LowByte(int64_t v) {
+  return static_cast<uint8_t>(v & 0xFF);
+}
+constexpr uint8_t HighByte(int64_t v) {
+  return static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+
 // CRC-8/MAXIM: reflected polynomial 0x8C, initial 0, no final XOR.
 uint8_t Crc8(const uint8_t* bytes, size_t count);
 

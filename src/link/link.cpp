@@ -5,15 +5,6 @@
 
 namespace lot5 {
 
-namespace {
-uint8_t Lo(int32_t v) {
-  return static_cast<uint8_t>(v & 0xFF);
-}
-uint8_t Hi(int32_t v) {
-  return static_cast<uint8_t>((v >> 8) & 0xFF);
-}
-}  // namespace
-
 // ---- transmitter
 
 void TLink::BuildRequest(uint8_t command, std::initializer_list<uint8_t> payload) {
@@ -43,8 +34,8 @@ void TLink::SendRequest() {
   awaitingAnswer_ = true;
   const std::vector<uint8_t> block = request_.Block();
   port_.Write(block);
-  events_.Frame({true, block, request_.Command(),
-                 repeat_ ? TFrameVerdict::Repeat : TFrameVerdict::Request});
+  events_.Frame(
+      {true, block, request_.Command(), repeat_ ? TFrameVerdict::Repeat : TFrameVerdict::Request});
   repeat_ = true;
   clock_.StopTimer(TimerId::Scheduler);
   clock_.StopTimer(TimerId::ResponseTimeout);
@@ -71,8 +62,9 @@ void TLink::RequestStartPolling() {
 
 void TLink::RequestWriteTablePoint() {
   const TTableRowFrame& r = rows_[rowIndex_];
-  BuildRequest(cmd::WriteTablePoint, {Lo(r.Frequency), Hi(r.Frequency), Lo(r.Volume),
-                                      Hi(r.Volume), Lo(r.Slope), Hi(r.Slope)});
+  BuildRequest(cmd::WriteTablePoint,
+               {LowByte(r.Frequency), HighByte(r.Frequency), LowByte(r.Volume), HighByte(r.Volume),
+                LowByte(r.Slope), HighByte(r.Slope)});
 }
 
 void TLink::ReadParametersNow() {

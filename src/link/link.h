@@ -11,8 +11,8 @@
 #include "link/commands.h"
 #include "link/frames.h"
 #include "link/protocol.h"
-#include "sensor/parameters.h"
 #include "platform/platform.h"
+#include "sensor/parameters.h"
 
 namespace lot5 {
 

@@ -49,8 +49,8 @@ TSaveProposal ExportSaveProposal(const TWorkFolders& folders, const std::string&
                                  TExportFile kind) {
   const bool csv = kind == TExportFile::Csv;
   const std::string& folder = csv ? folders.TablesFolder : folders.ProtocolFolder;
-  const auto path = WorkFileName(folder, csv ? kTankFilePrefix : kProtocolFilePrefix,
-                                 registration, csv ? ".csv" : ".pdf");
+  const auto path = WorkFileName(folder, csv ? kTankFilePrefix : kProtocolFilePrefix, registration,
+                                 csv ? ".csv" : ".pdf");
   return {csv ? kCsvFilter : kPdfFilter, folder,
           path ? fs::path(*path).filename().string() : std::string()};
 }

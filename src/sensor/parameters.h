@@ -18,7 +18,7 @@ struct TSensorParameters {
   int32_t PollMode = 0;
   int32_t ModeFlags = 0;
   int32_t Temperature = 0;
-  int32_t CodeRange = 0;  // 0 1024, 1 2048, 2 4096, 3 not valid
+  int32_t CodeRange = 0;       // 0 1024, 1 2048, 2 4096, 3 not valid
   bool LongAveraging = false;  // 25 s instead of 12 s
   bool OutputOff = false;
   int32_t FEmpty = 0, FFull = 0;

@@ -109,7 +109,8 @@ void TSensorStatus::UpdateLevelGauge() {
   }
   static const long double kRange[3] = {1024, 2048, 4096};
   if (v.CodeRange > 2) return;
-  calibration_.VrGauge2.SetPosition(static_cast<int64_t>(v.LevelCode * 100.1L / kRange[v.CodeRange]));
+  calibration_.VrGauge2.SetPosition(
+      static_cast<int64_t>(v.LevelCode * 100.1L / kRange[v.CodeRange]));
 }
 
 }  // namespace lot5

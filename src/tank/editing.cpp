@@ -1,11 +1,11 @@
 // Corrections during a tank calibration: deleting the last rows, changing a row's volume, and
 // the header fields, each carried into the table file at once.
+#include "tank/editing.h"
+
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include "tank/editing.h"
 
 namespace fs = std::filesystem;
 
@@ -58,7 +58,8 @@ void TTankEditing::VrMediaButton3Click() {
   const int k = editedRow_;
   // Held to the editor's range even when the box was not left: a volume typed beyond it would
   // wrap or overflow the table's 32-bit volumes.
-  const int32_t delta = static_cast<int32_t>(tab_.RxSpinEdit5.LimitedValue() - model_.Table.Volume[k]);
+  const int32_t delta =
+      static_cast<int32_t>(tab_.RxSpinEdit5.LimitedValue() - model_.Table.Volume[k]);
   std::vector<int32_t> old;
   for (int i = k; i < model_.Table.PointCount; ++i) {
     old.push_back(model_.Table.Volume[i]);

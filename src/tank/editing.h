@@ -13,7 +13,11 @@ class TTankEditing {
  public:
   TTankEditing(TTankTab& tab, TTankTableModel& model, TTankGrid& grid, TTankFile& file,
                TTankProcedure& procedure, IDialogs& dialogs)
-      : tab_(tab), model_(model), grid_(grid), file_(file), procedure_(procedure),
+      : tab_(tab),
+        model_(model),
+        grid_(grid),
+        file_(file),
+        procedure_(procedure),
         dialogs_(dialogs) {}
 
   void BitBtn7Click();         // "Удалить" the rows from the selected one on

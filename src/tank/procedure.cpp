@@ -24,6 +24,12 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::vector<TTableRowFrame> TableRowFrames(const TTankTable& t) {
+  std::vector<TTableRowFrame> rows;
+  for (int i = 0; i < t.PointCount; ++i) rows.push_back({t.Frequency[i], t.Volume[i], t.Slope[i]});
+  return rows;
+}
+
 void TTankProcedure::Start() {
   d_.Grid.Start();
 }
@@ -249,11 +255,7 @@ void TTankProcedure::FinishCalibration() {
   d_.Line.Show(kMsgWritingTable, clLime);
   d_.Tab.EnableCalibrationButtons(false);
   d_.WriteProtocol();
-  std::vector<TTableRowFrame> rows;
-  for (int i = 0; i < table.PointCount; ++i) {
-    rows.push_back({table.Frequency[i], table.Volume[i], table.Slope[i]});
-  }
-  d_.Link.WriteTable(rows);
+  d_.Link.WriteTable(TableRowFrames(table));
   writingTable_ = true;
 }
 

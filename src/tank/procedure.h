@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "link/link.h"
 #include "platform/work_folders.h"
@@ -33,6 +34,9 @@ inline constexpr const char* kMsgBadFileName = "Ошибка! Неправиль
 struct TTankHeader {
   std::string Company, Vehicle, RegistrationNumber, CalibratedBy, Witness;
 };
+
+// The table's rows as command 26 carries them.
+std::vector<TTableRowFrame> TableRowFrames(const TTankTable& t);
 
 class TTankProcedure {
  public:

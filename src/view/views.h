@@ -10,9 +10,10 @@ namespace lot5 {
 
 // The tab "Установки": the COM port, the sensor's RS-485 number and the number search.
 struct TSettingsTab {
-  explicit TSettingsTab(TControl& parent) : TabSheet1{TControlKind::TabSheet, "TabSheet1", &parent} {}
+  explicit TSettingsTab(TControl& parent)
+      : TabSheet1{TControlKind::TabSheet, "TabSheet1", &parent} {}
 
-  TControl TabSheet1;  // "Установки"
+  TControl TabSheet1;                                          // "Установки"
   TControl Label6{TControlKind::Label, "Label6", &TabSheet1};  // "№ COM порта "
   TSpinEdit RxSpinEdit1{"RxSpinEdit1", &TabSheet1};            // COM port number
   TControl VrMediaButton1{TControlKind::MediaButton, "VrMediaButton1", &TabSheet1};  // set port
@@ -27,7 +28,7 @@ struct TSettingsTab {
 struct TModeTab {
   explicit TModeTab(TControl& parent) : TabSheet2{TControlKind::TabSheet, "TabSheet2", &parent} {}
 
-  TControl TabSheet2;  // "Режим ДУ"
+  TControl TabSheet2;                                          // "Режим ДУ"
   TControl Label2{TControlKind::Label, "Label2", &TabSheet2};  // "Форма выдачи"
   TComboBox ComboBox1{"ComboBox1", &TabSheet2};                // output form
   TControl VrMediaButton4{TControlKind::MediaButton, "VrMediaButton4", &TabSheet2};  // apply
@@ -41,9 +42,10 @@ struct TModeTab {
 
 // The tab "Калибровка": the level gauge and its scales, F1/F2 and the record panel.
 struct TCalibrationTab {
-  explicit TCalibrationTab(TControl& parent) : TabSheet3{TControlKind::TabSheet, "TabSheet3", &parent} {}
+  explicit TCalibrationTab(TControl& parent)
+      : TabSheet3{TControlKind::TabSheet, "TabSheet3", &parent} {}
 
-  TControl TabSheet3;  // "Калибровка"
+  TControl TabSheet3;                                          // "Калибровка"
   TGauge VrGauge2{"VrGauge2", &TabSheet3};                     // level gauge
   TControl Panel4{TControlKind::Panel, "Panel4", &TabSheet3};  // frequency scale
   TControl Label8{TControlKind::Label, "Label8", &Panel4};     // "30000"
@@ -79,7 +81,7 @@ struct TCalibrationTab {
 struct TTankTab {
   explicit TTankTab(TControl& parent) : TabSheet4{TControlKind::TabSheet, "TabSheet4", &parent} {}
 
-  TControl TabSheet4;  // "Тарировка"
+  TControl TabSheet4;                                            // "Тарировка"
   TControl Label33{TControlKind::Label, "Label33", &TabSheet4};  // "Предприятие"
   TEdit Edit2{"Edit2", &TabSheet4};
   TControl Label34{TControlKind::Label, "Label34", &TabSheet4};  // "Автомобиль"
@@ -129,7 +131,7 @@ struct TTankTab {
 struct TStatusPanel {
   explicit TStatusPanel(TControl& parent) : Panel1{TControlKind::Panel, "Panel1", &parent} {}
 
-  TControl Panel1;  // sensor status panel
+  TControl Panel1;                                            // sensor status panel
   TControl Label27{TControlKind::Label, "Label27", &Panel1};  // "Состояние датчика"
   TLed VrUserLed1{"VrUserLed1", &Panel1};                     // link LED
   TGauge VrGauge1{"VrGauge1", &Panel1};                       // activity bar

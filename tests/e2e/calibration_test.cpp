@@ -47,7 +47,8 @@ TEST(CalibrationThroughTheWindow, SensorEndsHoldingThePairAndTheRecordIsOnDisk) 
   ASSERT_EQ(f.PageControl1.ActivePage(), &f.CalibrationTab.TabSheet3);
 
   program.ClickWidget("BitBtn4");  // "Начать калибровку"
-  ASSERT_TRUE(WaitFor([&] { return !f.Link.Asked(cmd::ReadParameters) && streaming("28000"); }, 3000));
+  ASSERT_TRUE(
+      WaitFor([&] { return !f.Link.Asked(cmd::ReadParameters) && streaming("28000"); }, 3000));
   program.ClickWidget("BitBtn2");  // "Пустой"
   EXPECT_EQ(program.Shown("StaticText8"), "28000");
 

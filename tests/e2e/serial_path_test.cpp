@@ -77,8 +77,7 @@ TEST_F(SerialPath, ReopeningThePortFindsTheSimulatorStillServing) {
   ASSERT_TRUE(WaitFor([&] { return Streaming("23000"); }, 5000)) << sim_->Output();
   // "Set port" with the same number closes the port and opens it again.
   program_->ClickWidget("VrMediaButton1");
-  ASSERT_TRUE(
-      WaitFor([&] { return program_->Form.Link.State() != TLinkState::lsPolling; }, 2000));
+  ASSERT_TRUE(WaitFor([&] { return program_->Form.Link.State() != TLinkState::lsPolling; }, 2000));
   sim_->Command("pour 125");
   EXPECT_TRUE(WaitFor([&] { return Streaming("18000"); }, 5000)) << sim_->Output();
   EXPECT_TRUE(sim_->Running());

@@ -100,8 +100,7 @@ class OneRequestAtATime {
       answered_ = false;
       frame_.clear();
     }
-    if ((event == Event::TimeOut && sentNothing) ||
-        h_.Form().Link.State() == TLinkState::lsIdle) {
+    if ((event == Event::TimeOut && sentNothing) || h_.Form().Link.State() == TLinkState::lsIdle) {
       answered_ = true;  // given up: nothing is outstanding
     }
   }

@@ -79,78 +79,7 @@ ControlState Capture(const TControl& c) {
   return s;
 }
 
-void Apply(TControl& c, const ControlState& s, const std::vector<const std::string*>* places) {
-  c.SetBounds(s.Left, s.Top, s.Width, s.Height);
-  c.SetEnabled(s.Enabled);
-  c.SetVisible(s.Visible);
-  c.SetCaption(s.Caption);
-  c.SetHint(s.Hint);
-  const TFont& f = c.Font();
-  if (f.Name != s.FontName || f.Size != s.FontSize || f.Bold != s.FontBold ||
-      f.Color != s.FontColor) {
-    c.SetFont({s.FontName, s.FontSize, s.FontBold, s.FontColor});
-  }
-  c.SetColor(s.Color);
-  c.SetAlignment(s.Alignment);
-  c.SetSunken(s.Sunken);
-  c.SetTransparent(s.Transparent);
-  if (auto* p = dynamic_cast<TPageControl*>(&c))
-    p->SetActivePage(const_cast<TControl*>(s.ActivePage));
-  if (auto* e = dynamic_cast<TSpinEdit*>(&c)) {
-    if (e->MinValue() != s.Min || e->MaxValue() != s.Max || e->Increment() != s.Increment) {
-      e->SetRange(s.Min, s.Max, s.Increment);
-    }
-    // The text goes back as it was, typed or not.
-    e->SetEditorEnabled(true);
-    e->TypeText(s.Text);
-    e->SetEditorEnabled(s.EditorEnabled);
-  }
-  if (auto* b = dynamic_cast<TComboBox*>(&c)) {
-    if (b->Items() != s.Items) b->SetItems(s.Items);
-    b->SetItemIndex(s.ItemIndex);
-  }
-  if (auto* e = dynamic_cast<TEdit*>(&c)) e->SetText(s.Text);
-  if (auto* g = dynamic_cast<TGauge*>(&c)) {
-    g->SetPosition(s.Position);
-    if (g->Vertical() != s.Vertical) g->SetVertical(s.Vertical);
-    if (g->LowColor() != s.LowColor || g->HighColor() != s.HighColor) {
-      g->SetColors(s.LowColor, s.HighColor);
-    }
-  }
-  if (auto* l = dynamic_cast<TLed*>(&c)) l->SetActive(s.Active);
-  if (auto* g = dynamic_cast<TStringGrid*>(&c)) {
-    if (g->ColCount() != s.Cols || g->RowCount() != s.Rows) g->SetSize(s.Cols, s.Rows);
-    if (g->ColWidths() != s.ColWidths) g->SetColWidths(s.ColWidths);
-    if (g->DefaultRowHeight() != s.RowHeight) g->SetDefaultRowHeight(s.RowHeight);
-    const size_t n = s.Cells.size();
-    if (places && places->size() == n && n > 0 && g->ColCount() == s.Cols &&
-        &g->Cell(0, 0) == (*places)[0] && &g->Cell(s.Cols - 1, s.Rows - 1) == (*places)[n - 1]) {
-      // The cells are where they were saved: compare them in place, which is much cheaper than
-      // a thousand calls into the instrumented model.
-      for (size_t k = 0; k < n; ++k) {
-        if (*(*places)[k] != s.Cells[k]) {
-          g->SetCell(static_cast<int>(k % s.Cols), static_cast<int>(k / s.Cols), s.Cells[k]);
-        }
-      }
-    } else {
-      for (int r = 0; r < s.Rows; ++r) {
-        for (int col = 0; col < s.Cols; ++col) g->SetCell(col, r, s.Cells[r * s.Cols + col]);
-      }
-    }
-    g->SetRow(s.Row);
-    g->SetTopRow(s.TopRow);
-  }
-}
-
 namespace {
-
-// Replaces an object by a copy of its saved state in the same place, so that everything
-// holding a reference to it stays valid (the form's owners hold references to the form).
-template <class T>
-void PutBack(T& live, const T& saved) {
-  std::destroy_at(&live);
-  std::construct_at(&live, saved);
-}
 
 std::string Hex(const std::vector<uint8_t>& bytes) {
   std::string s;
@@ -217,67 +146,31 @@ std::string Difference(Harness& a, Harness& b) {
 
 }  // namespace
 
-struct FuzzProgram::Saved {
-  TVirtualClock Clock;
-  test::FakeSerialPort Port;
-  test::FakeDialogs Dialogs;
-  test::FakePortList PortList;
-  test::FakeProcess Process;
-  std::vector<ControlState> Controls;
-};
-
 FuzzProgram::FuzzProgram(Stage stage, Input input) : stage_(stage), input_(std::move(input)) {
   if (const char* v = std::getenv("LOT5_FUZZ_VERIFY")) verifyEvery_ = std::strtoull(v, nullptr, 10);
-  Save();
+  BuildProgram();
 }
 
 FuzzProgram::~FuzzProgram() = default;
 
-void FuzzProgram::Save() {
+void FuzzProgram::BuildProgram() {
   h_.reset();
   folder_ = std::make_unique<test::TempFolder>();
   h_ = std::make_unique<Harness>(folder_->Path());
-  TForm1& f = stage_ == Stage::Started ? h_->Start() : h_->Build();
-  controls_ = f.AllControls();
-  dirty_.assign(controls_.size(), 0);
-  dirtyList_.clear();
-  std::vector<ControlState> states;
-  cellPlaces_.assign(controls_.size(), {});
-  for (size_t i = 0; i < controls_.size(); ++i) {
-    states.push_back(Capture(*controls_[i]));
-    if (const auto* g = dynamic_cast<const TStringGrid*>(controls_[i])) {
-      for (int r = 0; r < g->RowCount(); ++r) {
-        for (int col = 0; col < g->ColCount(); ++col) cellPlaces_[i].push_back(&g->Cell(col, r));
-      }
-    }
-    controls_[i]->OnChange = [this, i] {
-      if (!dirty_[i]) {
-        dirty_[i] = 1;
-        dirtyList_.push_back(i);
-      }
-    };
+  if (stage_ == Stage::Started) {
+    h_->Start();
+  } else {
+    h_->Build();
   }
-  saved_.reset(new Saved{h_->Clock, h_->Port, h_->Dialogs, h_->PortList, h_->Process,
-                         std::move(states)});
-}
-
-void FuzzProgram::Restore() {
-  // The owners hold references into the program they belong to, so a program is not put back
-  // member by member: the next input gets a program built afresh.
-  Save();
 }
 
 void FuzzProgram::Run(const uint8_t* data, size_t size) {
   input_(*h_, data, size);
   if (verifyEvery_ != 0 && runs_ % verifyEvery_ == 0) Verify(data, size);
   ++runs_;
-  // Putting the program back right away frees within this run what the input allocated, so
-  // libFuzzer's leak check does not take the state kept for the next input for a leak.
-  if (h_->Form().Terminated()) {
-    Save();  // a form that ended its process cannot be put back (the end is private to it)
-  } else {
-    Restore();
-  }
+  // The next program is built right away, so what this input allocated is freed within its run
+  // and libFuzzer's leak check does not take the program kept for the next input for a leak.
+  BuildProgram();
 }
 
 void FuzzProgram::Verify(const uint8_t* data, size_t size) {
@@ -291,9 +184,8 @@ void FuzzProgram::Verify(const uint8_t* data, size_t size) {
   input_(fresh, data, size);
   const std::string d = Difference(*h_, fresh);
   if (!d.empty()) {
-    Fail("The program put back to its saved state and a freshly built one differ after input " +
-         std::to_string(runs_) + " in: " + d +
-         ". State that FuzzProgram does not put back leaked from an earlier input.");
+    Fail("Two freshly built programs differ after input " + std::to_string(runs_) + " in: " + d +
+         ". The outcome depends on something besides the input.");
   }
 }
 

@@ -1,6 +1,5 @@
-// The program under fuzzing: TForm1 on the test fakes, built once per process and put back
-// to a saved state before every input, since building the window model costs far more than
-// running one input.
+// The program under fuzzing: TForm1 on the test fakes, built afresh for every input (its
+// owners hold references into the program, so it cannot be put back member by member).
 #pragma once
 
 #include <cstddef>
@@ -59,9 +58,6 @@ struct ControlState {
 };
 
 ControlState Capture(const TControl& c);
-// `places`, for a string grid, the addresses of its cells when the state was captured.
-void Apply(TControl& c, const ControlState& s,
-           const std::vector<const std::string*>* places = nullptr);
 
 class FuzzProgram {
  public:
@@ -73,26 +69,19 @@ class FuzzProgram {
   FuzzProgram(Stage stage, Input input);
   ~FuzzProgram();
 
-  // Runs the input on the program in its saved state, then puts it back to that state. Every n-th
-  // input (LOT5_FUZZ_VERIFY=n, 1024 by default, 0 never) also runs on a freshly built program, and
-  // the run stops if the two differ, so state that the reset misses cannot go unnoticed.
+  // Runs the input on a freshly built program. Every n-th input (LOT5_FUZZ_VERIFY=n, 1024 by
+  // default, 0 never) also runs on a second one, and the run stops if the two differ, so an
+  // input whose outcome depends on anything but its bytes cannot go unnoticed.
   void Run(const uint8_t* data, size_t size);
 
  private:
-  struct Saved;
-  void Save();
-  void Restore();
+  void BuildProgram();
   void Verify(const uint8_t* data, size_t size);
 
   Stage stage_;
   Input input_;
   std::unique_ptr<test::TempFolder> folder_;
   std::unique_ptr<test::Harness> h_;
-  std::unique_ptr<Saved> saved_;
-  std::vector<TControl*> controls_;
-  std::vector<std::vector<const std::string*>> cellPlaces_;
-  std::vector<char> dirty_;
-  std::vector<size_t> dirtyList_;
   uint64_t runs_ = 0;
   uint64_t verifyEvery_ = 1024;
 };

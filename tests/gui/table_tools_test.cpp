@@ -319,7 +319,8 @@ TEST_F(TableToolsTest, ProtocolPdfPrintsFullLengthFieldsWhole) {
     for (int i = 0; i < 30; ++i) s += "Ш";
     return s;
   }();
-  for (TEdit* e : {&form.TankTab.Edit7, &form.TankTab.Edit2, &form.TankTab.Edit1, &form.TankTab.Edit3, &form.TankTab.Edit4, &form.TankTab.Edit5}) {
+  for (TEdit* e : {&form.TankTab.Edit7, &form.TankTab.Edit2, &form.TankTab.Edit1,
+                   &form.TankTab.Edit3, &form.TankTab.Edit4, &form.TankTab.Edit5}) {
     e->SetText(wide);
   }
   Fill(3);

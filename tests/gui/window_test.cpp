@@ -347,7 +347,8 @@ TEST_F(WindowTest, GridRendersABatchOnceAndShowsTheModelsTopRow) {
   {
     TControl::TUpdate update(form.TankTab.StringGrid1);
     for (int r = 1; r <= 254; ++r) {
-      for (int c = 0; c < 4; ++c) form.TankTab.StringGrid1.SetCell(c, r, std::to_string(r * 10 + c));
+      for (int c = 0; c < 4; ++c)
+        form.TankTab.StringGrid1.SetCell(c, r, std::to_string(r * 10 + c));
     }
     form.TankTab.StringGrid1.SetTopRow(8);
   }
@@ -443,8 +444,8 @@ TEST_F(WindowTest, PictureOfEachTab) {
   const QString dir = LOT5_SCREENSHOT_DIR;
   ASSERT_TRUE(QDir().mkpath(dir));
   Show();
-  const std::array<TControl*, 4> pages = {&form.SettingsTab.TabSheet1, &form.ModeTab.TabSheet2, &form.CalibrationTab.TabSheet3,
-                                          &form.TankTab.TabSheet4};
+  const std::array<TControl*, 4> pages = {&form.SettingsTab.TabSheet1, &form.ModeTab.TabSheet2,
+                                          &form.CalibrationTab.TabSheet3, &form.TankTab.TabSheet4};
   for (int i = 0; i < 4; ++i) {
     form.PageControl1.SetActivePage(pages[i]);
     const QString file = QString("%1/tab%2.png").arg(dir).arg(i + 1);

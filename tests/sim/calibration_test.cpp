@@ -33,7 +33,8 @@ class SimCalibration : public ::testing::Test {
   }
 
   bool Streaming(TForm1& f, const std::string& frequency) {
-    return f.Link.State() == TLinkState::lsPolling && f.StatusPanel.StaticText21.Caption() == frequency;
+    return f.Link.State() == TLinkState::lsPolling &&
+           f.StatusPanel.StaticText21.Caption() == frequency;
   }
 
   // Empty tank for "Пустой", full tank for "Полный", then the record panel is opened.

@@ -142,9 +142,7 @@ TEST(Dialogue, TankTableWriteStoresEveryRowInTheSensor) {
   }
   t.PointCount = static_cast<int32_t>(rows.size());
   const size_t before = s.SentCount();
-std::vector<TTableRowFrame> frames;
-  for (int i = 0; i < t.PointCount; ++i) frames.push_back({t.Frequency[i], t.Volume[i], t.Slope[i]});
-  f.Link.WriteTable(frames);
+  f.Link.WriteTable(TableRowFrames(t));
 
   ASSERT_TRUE(s.RunUntil([&] { return s.SentCommandsFrom(before).size() >= 8; }, 2000));
   ASSERT_TRUE(s.RunUntilStreaming());

@@ -24,7 +24,8 @@ bool SimHarness::RunUntilStreaming(int64_t limitMs) {
   return RunUntil(
       [this] {
         return Form().Link.State() == TLinkState::lsPolling && Sensor.LastReading() &&
-               Form().StatusPanel.StaticText21.Caption() == std::to_string(Sensor.LastReading()->Frequency);
+               Form().StatusPanel.StaticText21.Caption() ==
+                   std::to_string(Sensor.LastReading()->Frequency);
       },
       limitMs);
 }

@@ -79,7 +79,7 @@ TEST_F(TableFollow, ARecalculatedTableIsAnnouncedWithItsNewFrequencies) {
   const std::vector<Row> rows = {{0, 10, 14000}, {50, 500, 9000}, {100, 1000, 4100}};
   Continue(kHeader, rows);
   Watch();
-  f->TankTab.BitBtn15.Click();  // "Замена датчика"
+  f->TankTab.BitBtn15.Click();           // "Замена датчика"
   f->ReplacementPanel.BitBtn17.Click();  // "Ручной"
   f->ReplacementPanel.RxSpinEdit6.TypeText("15000");
   f->ReplacementPanel.RxSpinEdit7.TypeText("4000");

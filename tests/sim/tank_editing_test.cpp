@@ -209,7 +209,8 @@ TEST_F(TankEditing, ChangedHeaderFieldRewritesTheFileOnceWhenLeft) {
 TEST_F(TankEditing, EachHeaderFieldHasItsLine) {
   ContinueWith(1);
   std::vector<std::string> header = kHeader;
-  TEdit* edits[] = {&f->TankTab.Edit2, &f->TankTab.Edit1, &f->TankTab.Edit3, &f->TankTab.Edit4, &f->TankTab.Edit5};
+  TEdit* edits[] = {&f->TankTab.Edit2, &f->TankTab.Edit1, &f->TankTab.Edit3, &f->TankTab.Edit4,
+                    &f->TankTab.Edit5};
   for (int i : {0, 1, 3, 4}) {
     SCOPED_TRACE(i);
     header[i] = "новое " + std::to_string(i);

@@ -68,11 +68,13 @@ class TankTest : public testing::Test {
   }
 
   void SetHeader(const std::vector<std::string>& texts) {
-    TEdit* edits[] = {&f->TankTab.Edit2, &f->TankTab.Edit1, &f->TankTab.Edit3, &f->TankTab.Edit4, &f->TankTab.Edit5};
+    TEdit* edits[] = {&f->TankTab.Edit2, &f->TankTab.Edit1, &f->TankTab.Edit3, &f->TankTab.Edit4,
+                      &f->TankTab.Edit5};
     for (size_t i = 0; i < texts.size(); ++i) edits[i]->SetText(texts[i]);
   }
   std::vector<std::string> Header() const {
-    return {f->TankTab.Edit2.Text(), f->TankTab.Edit1.Text(), f->TankTab.Edit3.Text(), f->TankTab.Edit4.Text(), f->TankTab.Edit5.Text()};
+    return {f->TankTab.Edit2.Text(), f->TankTab.Edit1.Text(), f->TankTab.Edit3.Text(),
+            f->TankTab.Edit4.Text(), f->TankTab.Edit5.Text()};
   }
 
   // Continues a calibration from a table file of the tables folder, written for the test.

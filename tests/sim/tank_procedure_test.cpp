@@ -71,7 +71,8 @@ TEST_F(TankProcedure, StartSwitchesTheSensorToCodesAndWritesTheHeader) {
   EXPECT_EQ(f->TankTab.StaticText5.Caption(), "0");
   EXPECT_TRUE(f->TankTab.StaticText5.Visible());
   EXPECT_FALSE(f->TankTab.RxSpinEdit3.Visible());
-  for (TControl* b : {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8, &f->TankTab.BitBtn11}) {
+  for (TControl* b :
+       {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8, &f->TankTab.BitBtn11}) {
     EXPECT_TRUE(b->Enabled()) << b->Name();
   }
   EXPECT_FALSE(f->TankTab.BitBtn6.Enabled());
@@ -371,7 +372,8 @@ TEST_F(TankProcedure, OneRowTravelsAs27Then26Then27AndTheParametersAreRead) {
   Finish();
   EXPECT_EQ(f->StatusLine.StaticText2.Caption(), kWriting);
   EXPECT_EQ(f->StatusLine.StaticText2.Color(), clLime);
-  for (TControl* b : {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8, &f->TankTab.BitBtn11}) {
+  for (TControl* b :
+       {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8, &f->TankTab.BitBtn11}) {
     EXPECT_FALSE(b->Enabled()) << b->Name();
   }
   EXPECT_TRUE(f->TankTab.BitBtn6.Enabled());
@@ -406,7 +408,8 @@ TEST_F(TankProcedure, TheSensorGetsEveryRowWithItsSlopeAndTheTabReturnsToIdle) {
   // The state after the write.
   EXPECT_EQ(f->TankTab.BitBtn9.Caption(), "Начать тарировку");
   EXPECT_TRUE(f->TankTab.BitBtn9.Enabled());
-  for (TControl* b : {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8, &f->TankTab.BitBtn11}) {
+  for (TControl* b :
+       {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8, &f->TankTab.BitBtn11}) {
     EXPECT_FALSE(b->Enabled()) << b->Name();
   }
   EXPECT_TRUE(f->TankTab.BitBtn6.Enabled());
@@ -414,7 +417,8 @@ TEST_F(TankProcedure, TheSensorGetsEveryRowWithItsSlopeAndTheTabReturnsToIdle) {
   EXPECT_TRUE(f->TankTab.StaticText5.Visible());
   EXPECT_EQ(f->TankTab.StaticText4.Caption(), " ");
   EXPECT_EQ(f->TankTab.StaticText5.Caption(), " ");
-  for (TControl* t : {&f->ModeTab.TabSheet2, &f->CalibrationTab.TabSheet3, &f->TankTab.TabSheet4}) EXPECT_TRUE(t->Enabled());
+  for (TControl* t : {&f->ModeTab.TabSheet2, &f->CalibrationTab.TabSheet3, &f->TankTab.TabSheet4})
+    EXPECT_TRUE(t->Enabled());
   EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "");
   EXPECT_EQ(f->StatusLine.StaticText2.Color(), clBtnFace);
   // The table, the grid and the header stay for the protocol and a later replacement.

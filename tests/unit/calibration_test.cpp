@@ -41,7 +41,9 @@ class CalibrationTab : public ::testing::Test {
   // "Сброс", and whether the record panel shows.
   std::string Buttons() const {
     std::string s;
-    for (const TControl* b : {&f.CalibrationTab.BitBtn4, &f.CalibrationTab.BitBtn2, &f.CalibrationTab.BitBtn3, &f.CalibrationTab.BitBtn12, &f.CalibrationTab.BitBtn5}) {
+    for (const TControl* b :
+         {&f.CalibrationTab.BitBtn4, &f.CalibrationTab.BitBtn2, &f.CalibrationTab.BitBtn3,
+          &f.CalibrationTab.BitBtn12, &f.CalibrationTab.BitBtn5}) {
       s += b->Name().substr(6) + (b->Enabled() ? "+ " : "- ");
     }
     return s + "P" + (f.CalibrationTab.Panel3.Visible() ? "+" : "-");
@@ -50,7 +52,8 @@ class CalibrationTab : public ::testing::Test {
   // The six readouts that show.
   std::string Readouts() const {
     std::string s;
-    for (const TControl* c : {&f.CalibrationTab.StaticText7, &f.CalibrationTab.StaticText8, &f.CalibrationTab.StaticText9, &f.CalibrationTab.StaticText10,
+    for (const TControl* c : {&f.CalibrationTab.StaticText7, &f.CalibrationTab.StaticText8,
+                              &f.CalibrationTab.StaticText9, &f.CalibrationTab.StaticText10,
                               &f.CalibrationTab.StaticText11, &f.CalibrationTab.StaticText23}) {
       if (c->Visible()) s += c->Name().substr(10) + " ";
     }
@@ -144,8 +147,10 @@ TEST_F(CalibrationTab, FrequencyOutsideTheSensorsLimitsLocksTheWindow) {
       GiveReading(ff, 25000);
       ff.CalibrationTab.BitBtn2.Click();
     }
-    const bool wasEnabled[] = {ff.CalibrationTab.BitBtn4.Enabled(), ff.CalibrationTab.BitBtn2.Enabled(), ff.CalibrationTab.BitBtn3.Enabled(),
-                               ff.CalibrationTab.BitBtn12.Enabled(), ff.CalibrationTab.BitBtn5.Enabled()};
+    const bool wasEnabled[] = {
+        ff.CalibrationTab.BitBtn4.Enabled(), ff.CalibrationTab.BitBtn2.Enabled(),
+        ff.CalibrationTab.BitBtn3.Enabled(), ff.CalibrationTab.BitBtn12.Enabled(),
+        ff.CalibrationTab.BitBtn5.Enabled()};
     GiveReading(ff, c.Frequency);
     button.Click();
     TControl& value = c.Full ? ff.CalibrationTab.StaticText10 : ff.CalibrationTab.StaticText8;
@@ -165,8 +170,10 @@ TEST_F(CalibrationTab, FrequencyOutsideTheSensorsLimitsLocksTheWindow) {
     EXPECT_EQ(ff.StatusLine.StaticText2.Color(), clYellow);
     EXPECT_EQ(ff.Calibration.Pair.F1, c.Full ? 25000 : 11111);
     EXPECT_EQ(ff.Calibration.Pair.F2, 2222);
-    const bool isEnabled[] = {ff.CalibrationTab.BitBtn4.Enabled(), ff.CalibrationTab.BitBtn2.Enabled(), ff.CalibrationTab.BitBtn3.Enabled(),
-                              ff.CalibrationTab.BitBtn12.Enabled(), ff.CalibrationTab.BitBtn5.Enabled()};
+    const bool isEnabled[] = {
+        ff.CalibrationTab.BitBtn4.Enabled(), ff.CalibrationTab.BitBtn2.Enabled(),
+        ff.CalibrationTab.BitBtn3.Enabled(), ff.CalibrationTab.BitBtn12.Enabled(),
+        ff.CalibrationTab.BitBtn5.Enabled()};
     EXPECT_TRUE(std::equal(std::begin(isEnabled), std::end(isEnabled), std::begin(wasEnabled)));
     // Locked for good: no tab, no button, and the status bar no longer clears the line.
     EXPECT_FALSE(ff.PageControl1.Enabled());
@@ -318,7 +325,8 @@ TEST_F(RecordPanel, SaveWritesTheRecordArmsTheWriteAndReturnsToIdle) {
     EXPECT_TRUE(ff.Link.Asked(cmd::WriteEmptyFrequency));
     EXPECT_TRUE(hh.Dialogs.Questions.empty());  // a new file asks nothing
     EXPECT_FALSE(ff.CalibrationTab.Panel3.Visible());
-    for (const TControl* b : {&ff.CalibrationTab.BitBtn2, &ff.CalibrationTab.BitBtn3, &ff.CalibrationTab.BitBtn5, &ff.CalibrationTab.BitBtn12}) {
+    for (const TControl* b : {&ff.CalibrationTab.BitBtn2, &ff.CalibrationTab.BitBtn3,
+                              &ff.CalibrationTab.BitBtn5, &ff.CalibrationTab.BitBtn12}) {
       EXPECT_FALSE(b->Enabled()) << b->Name();
     }
     EXPECT_TRUE(ff.CalibrationTab.BitBtn4.Enabled());

@@ -100,9 +100,7 @@ TEST_F(AnswersTest, RepeatedAcknowledgementOfATableRowDoesNotSkipARow) {
   TTankTable& t = f.TankTable.Table;
   t.PointCount = 3;
   for (int i = 0; i < 3; ++i) t.Frequency[i] = 20000 - 1000 * i;
-std::vector<TTableRowFrame> frames;
-  for (int i = 0; i < t.PointCount; ++i) frames.push_back({t.Frequency[i], t.Volume[i], t.Slope[i]});
-  f.Link.WriteTable(frames);
+  f.Link.WriteTable(TableRowFrames(t));
   ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return CountSent(26) == 1; }, 1000));
   sensor.Silent = true;  // the test answers by hand from here
   h.Clock.RunFor(3);
@@ -150,7 +148,7 @@ TEST_F(AnswersTest, LateReadingAfterTheWatchdogDoesNotLetTheSchedulerSend) {
   const auto late = Harness::Answer(1, 7, ReadingPayload(20, 300, 16000));
   f.ApdComPort1TriggerAvail(late.data(), late.size());
   EXPECT_EQ(f.StatusPanel.StaticText22.Caption(), "300");  // still shown
-  h.Clock.RunFor(250);                         // the time-out of command 5 is still ahead
+  h.Clock.RunFor(250);  // the time-out of command 5 is still ahead
   EXPECT_EQ(h.Port.Sent.size(), sent);
   // The repeat of command 5 is the next thing sent; the flag waits for the stream.
   h.Clock.RunFor(100);
@@ -191,9 +189,7 @@ class TableWriteFailures : public AnswersTest {
       t.Volume[i] = 10 * i;
     }
     f.TankTab.BitBtn9.SetCaption("Закончить тарировку");
-    std::vector<TTableRowFrame> frames;
-    for (int i = 0; i < t.PointCount; ++i) frames.push_back({t.Frequency[i], t.Volume[i], t.Slope[i]});
-    f.Link.WriteTable(frames);
+    f.Link.WriteTable(TableRowFrames(t));
     return f;
   }
   // The write did not end: the tank tab still shows a calibration in progress.
@@ -284,7 +280,8 @@ TEST(AnswerBoxes, SettingsBoxAfterAnAnswerOpensOnceTheNextRequestIsOut) {
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back(), c.viaNumberChange ? 5 : 7);
     EXPECT_EQ(f.Link.State(), TLinkState::lsPolling);
-    EXPECT_NE(f.StatusLine.StaticText2.Caption(), "Нет связи с ДУ. Повторить или начать поиск № ДУ");
+    EXPECT_NE(f.StatusLine.StaticText2.Caption(),
+              "Нет связи с ДУ. Повторить или начать поиск № ДУ");
     EXPECT_NE(f.StatusLine.StaticText2.Caption(), "Ошибка! Нет связи с ДУ");
     size_t threes = 0;
     for (int cmd : h.SentCommands()) threes += cmd == 3;

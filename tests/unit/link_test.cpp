@@ -169,12 +169,7 @@ TEST_F(LinkTest, RefusalLimitsPerCommand) {
     }
     if (c.command == 27) {
       f.TankTable.Table.PointCount = 1;
-std::vector<TTableRowFrame> frames;
-      for (int i = 0; i < f.TankTable.Table.PointCount; ++i) {
-        const TTankTable& t = f.TankTable.Table;
-        frames.push_back({t.Frequency[i], t.Volume[i], t.Slope[i]});
-      }
-      f.Link.WriteTable(frames);
+      f.Link.WriteTable(TableRowFrames(f.TankTable.Table));
     }
     ASSERT_TRUE(hh.Clock.RunUntilCondition(
         [&] { return s.Requests.size() >= 3 && s.Statuses[c.command].empty(); }, 5000));
@@ -267,7 +262,7 @@ TEST_F(LinkTest, AveragingAcknowledgementReadsParametersAgainAfterTimer3) {
   f.ModeTab.VrMediaButton9.Click();
   ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return CountSent(30) == 1; }, 500));
   ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return CountSent(5) == 2; }, 500));
-  const int64_t ackTime = LastSent(5) - 10;   // the answer came, then the 10 ms pause
+  const int64_t ackTime = LastSent(5) - 10;               // the answer came, then the 10 ms pause
   EXPECT_EQ(f.StatusPanel.StaticText26.Caption(), "12");  // the new block is not decoded yet
   h.Clock.RunFor(100);
   EXPECT_EQ(f.StatusPanel.StaticText26.Caption(), "25");
@@ -370,12 +365,7 @@ TEST_F(LinkTest, OneRowTableWrite) {
   f.TankTable.Table.Frequency[0] = 0x1234;
   f.TankTable.Table.Volume[0] = 0;
   f.TankTable.Table.Slope[0] = 0x10005;  // only the low 16 bits travel
-std::vector<TTableRowFrame> frames;
-  for (int i = 0; i < f.TankTable.Table.PointCount; ++i) {
-    const TTankTable& t = f.TankTable.Table;
-    frames.push_back({t.Frequency[i], t.Volume[i], t.Slope[i]});
-  }
-  f.Link.WriteTable(frames);
+  f.Link.WriteTable(TableRowFrames(f.TankTable.Table));
   const size_t before = sensor.Requests.size();
   ASSERT_TRUE(
       h.Clock.RunUntilCondition([&] { return sensor.Requests.size() >= before + 5; }, 2000));

@@ -28,7 +28,9 @@ TEST(Mode, AppliedChoicesGoOutWithTheSensorNumberAndTheItemIndex) {
     f.SettingsTab.RxSpinEdit2.TypeText("7");
     f.SettingsTab.VrShadowButton2.Click();
     ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling, 2000));
-    TComboBox& box = c.box == 1 ? f.ModeTab.ComboBox1 : c.box == 4 ? f.ModeTab.ComboBox4 : f.ModeTab.ComboBox5;
+    TComboBox& box = c.box == 1   ? f.ModeTab.ComboBox1
+                     : c.box == 4 ? f.ModeTab.ComboBox4
+                                  : f.ModeTab.ComboBox5;
     TControl& apply = c.box == 1   ? f.ModeTab.VrMediaButton4
                       : c.box == 4 ? f.ModeTab.VrMediaButton8
                                    : f.ModeTab.VrMediaButton9;
@@ -56,7 +58,8 @@ TEST(Mode, AveragingTwentyFiveIsShownOnThePanel) {
   EXPECT_EQ(f.StatusPanel.StaticText26.Caption(), "12");
   f.ModeTab.ComboBox5.Choose(1);
   f.ModeTab.VrMediaButton9.Click();
-  ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return f.StatusPanel.StaticText26.Caption() == "25"; }, 1000));
+  ASSERT_TRUE(h.Clock.RunUntilCondition(
+      [&] { return f.StatusPanel.StaticText26.Caption() == "25"; }, 1000));
 }
 
 }  // namespace

@@ -91,7 +91,8 @@ class Replacement : public ::testing::Test {
 
 TEST_F(Replacement, ThePanelTakesTheGridsPlaceForTablesOfThreeRowsOrMore) {
   const std::vector<Row> rows = {{0, 10, 14000}, {50, 500, 9000}, {100, 1000, 4100}};
-  for (TControl* b : {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8}) b->SetEnabled(true);
+  for (TControl* b : {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8})
+    b->SetEnabled(true);
 
   ShowTable({rows[0], rows[1]});
   f->TankTab.BitBtn15.Click();
@@ -110,7 +111,8 @@ TEST_F(Replacement, ThePanelTakesTheGridsPlaceForTablesOfThreeRowsOrMore) {
   EXPECT_FALSE(f->ReplacementPanel.RxSpinEdit7.Enabled());
   EXPECT_FALSE(f->ReplacementPanel.VrMediaButton7.Visible());
   EXPECT_FALSE(f->ReplacementPanel.BitBtn18.Enabled());
-  for (TControl* b : {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8}) EXPECT_FALSE(b->Enabled());
+  for (TControl* b : {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8})
+    EXPECT_FALSE(b->Enabled());
 
   // Accepted values make the recalculation usable; leaving and entering again disables it.
   Typed("15000", "4000");
@@ -119,7 +121,8 @@ TEST_F(Replacement, ThePanelTakesTheGridsPlaceForTablesOfThreeRowsOrMore) {
   EXPECT_EQ(f->TankTab.BitBtn15.Caption(), "Замена датчика");
   EXPECT_TRUE(f->TankTab.StringGrid1.Visible());
   EXPECT_FALSE(f->ReplacementPanel.Panel5.Visible());
-  for (TControl* b : {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8}) EXPECT_TRUE(b->Enabled());
+  for (TControl* b : {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8})
+    EXPECT_TRUE(b->Enabled());
   EXPECT_EQ(Pair(), (std::vector<int32_t>{15000, 4000}));
   EXPECT_EQ(Table()[2].Frequency, 4100);  // leaving recalculates nothing
   f->TankTab.BitBtn15.Click();
@@ -135,7 +138,8 @@ TEST_F(Replacement, ARecordWithinTheSensorsLimitsGivesF1AndF2) {
   h.Dialogs.WhileOpen = [&](const std::string& text) { filter = text; };
   FromFile(Record("15000", "04000"));
   EXPECT_EQ(filter, "таблицы калибровки (*.klb)|*.klb");
-  EXPECT_EQ(h.Dialogs.FileDialogFolders, std::vector<std::string>{f->App.Folders.CalibrationFolder});
+  EXPECT_EQ(h.Dialogs.FileDialogFolders,
+            std::vector<std::string>{f->App.Folders.CalibrationFolder});
   EXPECT_EQ(Pair(), (std::vector<int32_t>{15000, 4000}));
   EXPECT_EQ(f->ReplacementPanel.RxSpinEdit6.Text(), "15000");
   EXPECT_EQ(f->ReplacementPanel.RxSpinEdit7.Text(), "4000");
@@ -337,7 +341,8 @@ TEST_F(Replacement, TheRecalculatedTableIsShownAndStoredAndTheModeEnds) {
     EXPECT_EQ(f->TankTab.BitBtn15.Caption(), "Замена датчика");
     EXPECT_TRUE(f->TankTab.StringGrid1.Visible());
     EXPECT_FALSE(f->ReplacementPanel.Panel5.Visible());
-    for (TControl* b : {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8}) EXPECT_TRUE(b->Enabled());
+    for (TControl* b : {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8})
+      EXPECT_TRUE(b->Enabled());
   }
 }
 

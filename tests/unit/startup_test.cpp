@@ -77,8 +77,10 @@ TEST(Startup, MissingPortSendsNothingAndDisablesSensorTabs) {
   EXPECT_TRUE(h.Port.Sent.empty());
   EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Запрашиваемый номер COM порта отсутствует");
   EXPECT_EQ(f.StatusLine.StaticText2.Color(), clYellow);
-  for (TControl* t : {&f.ModeTab.TabSheet2, &f.CalibrationTab.TabSheet3, &f.TankTab.TabSheet4}) EXPECT_FALSE(t->Enabled());
-  for (TControl* b : {&f.SettingsTab.VrShadowButton1, &f.SettingsTab.VrShadowButton2, &f.StatusPanel.VrShadowButton3}) {
+  for (TControl* t : {&f.ModeTab.TabSheet2, &f.CalibrationTab.TabSheet3, &f.TankTab.TabSheet4})
+    EXPECT_FALSE(t->Enabled());
+  for (TControl* b : {&f.SettingsTab.VrShadowButton1, &f.SettingsTab.VrShadowButton2,
+                      &f.StatusPanel.VrShadowButton3}) {
     EXPECT_FALSE(b->Enabled());
   }
   EXPECT_TRUE(f.StatusPanel.VrUserLed1.Active());

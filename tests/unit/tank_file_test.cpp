@@ -50,13 +50,14 @@ class TankFile : public ::testing::Test {
   }
   void SetRows(const std::vector<TTankPoint>& rows) { test::SetTableRows(f.TankTable.Table, rows); }
   std::vector<std::string> Edits() const {
-    return {f.TankTab.Edit2.Text(), f.TankTab.Edit1.Text(), f.TankTab.Edit3.Text(), f.TankTab.Edit4.Text(), f.TankTab.Edit5.Text()};
+    return {f.TankTab.Edit2.Text(), f.TankTab.Edit1.Text(), f.TankTab.Edit3.Text(),
+            f.TankTab.Edit4.Text(), f.TankTab.Edit5.Text()};
   }
   std::vector<TTankPoint> Rows() const {
     std::vector<TTankPoint> rows;
     for (int i = 0; i < f.TankTable.Table.PointCount; ++i) {
-      rows.push_back(
-          {f.TankTable.Table.Volume[i], f.TankTable.Table.LevelCode[i], f.TankTable.Table.Frequency[i], 0});
+      rows.push_back({f.TankTable.Table.Volume[i], f.TankTable.Table.LevelCode[i],
+                      f.TankTable.Table.Frequency[i], 0});
     }
     return rows;
   }

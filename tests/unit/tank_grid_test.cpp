@@ -12,7 +12,9 @@ class TankGrid : public ::testing::Test {
  protected:
   TankGrid() : f(h.Start()) {}
 
-  void SetRows(std::initializer_list<TTankPoint> rows) { test::SetTableRows(f.TankTable.Table, rows); }
+  void SetRows(std::initializer_list<TTankPoint> rows) {
+    test::SetTableRows(f.TankTable.Table, rows);
+  }
   std::vector<std::string> GridRow(int row) const {
     std::vector<std::string> cells;
     for (int c = 0; c < 4; ++c) cells.push_back(f.TankTab.StringGrid1.Cell(c, row));
