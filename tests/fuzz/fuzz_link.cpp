@@ -1,8 +1,8 @@
 // Fuzz target: arbitrary bytes from the line, in arbitrary pieces, with time passing between
-// them, against the started program. The program must never crash, overrun the receive
-// buffer, send more than one request per event, or send a request while another is
-// outstanding and unanswered (repeats and time-outs aside; LOT5_FUZZ_ONE_REQUEST=0 leaves the
-// last check out).
+// them, against the link alone (a fresh one per input, its first request sent). The link must
+// never crash, overrun the receive buffer, send more than one request per event, or send a
+// request while another is outstanding and unanswered (repeats and time-outs aside;
+// LOT5_FUZZ_ONE_REQUEST=0 leaves the last check out).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,9 +12,10 @@
 
 #include "fuzz_program.h"
 #include "link/frames.h"
+#include "support/link_rig.h"
 
 using namespace lot5;
-using lot5::test::Harness;
+using lot5::test::LinkRig;
 
 namespace {
 
@@ -76,7 +77,7 @@ bool Answers(uint8_t answer, uint8_t request) {
 // link).
 class OneRequestAtATime {
  public:
-  explicit OneRequestAtATime(Harness& h) : h_(h), seen_(h.Port.Sent.size()) {}
+  explicit OneRequestAtATime(LinkRig& h) : h_(h), seen_(h.Port.Sent.size()) {}
 
   void Delivered(const uint8_t* data, size_t count) {
     for (size_t i = 0; i < count; ++i) Receive(data[i]);
@@ -100,7 +101,7 @@ class OneRequestAtATime {
       answered_ = false;
       frame_.clear();
     }
-    if ((event == Event::TimeOut && sentNothing) || h_.Form().Link.State() == TLinkState::lsIdle) {
+    if ((event == Event::TimeOut && sentNothing) || h_.Link.State() == TLinkState::lsIdle) {
       answered_ = true;  // given up: nothing is outstanding
     }
   }
@@ -126,7 +127,7 @@ class OneRequestAtATime {
     frame_.clear();
   }
 
-  Harness& h_;
+  LinkRig& h_;
   size_t seen_;
   bool answered_ = false;
   std::vector<uint8_t> frame_;
@@ -139,7 +140,7 @@ bool Flag(const char* name) {
 
 // With LOT5_FUZZ_TRACE=1 every event is written out: what arrived, what was sent, the link
 // state after it (for reading a reproducer).
-void Trace(Harness& h, const std::string& event, const uint8_t* data, size_t count,
+void Trace(LinkRig& h, const std::string& event, const uint8_t* data, size_t count,
            size_t sentBefore) {
   static const bool trace = Flag("LOT5_FUZZ_TRACE");
   if (!trace) return;
@@ -156,20 +157,22 @@ void Trace(Harness& h, const std::string& event, const uint8_t* data, size_t cou
       line += b;
     }
   }
-  line += " (state " + std::to_string(static_cast<int>(h.Form().Link.State())) + ")";
+  line += " (state " + std::to_string(static_cast<int>(h.Link.State())) + ")";
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-void Feed(Harness& h, const uint8_t* data, size_t size) {
+void Feed(const uint8_t* data, size_t size) {
   static const bool checkOneRequest = [] {
     const char* v = std::getenv("LOT5_FUZZ_ONE_REQUEST");
     return v == nullptr || std::string(v) != "0";
   }();
-  TForm1& f = h.Form();
+  LinkRig h;
+  TLink& link = h.Link;
+  link.ReadParametersNow();
   OneRequestAtATime watch(h);
   h.Clock.SetTimerHandler([&](TimerId id) {
     const size_t before = h.Port.Sent.size();
-    f.OnTimer(id);
+    link.OnTimer(id);
     Trace(h, "Timer" + std::to_string(static_cast<int>(id) + 1), nullptr, 0, before);
     if (h.Port.Sent.size() > before + 1) lot5::fuzz::Fail("more than one request in a timer event");
     if (checkOneRequest) {
@@ -184,11 +187,11 @@ void Feed(Harness& h, const uint8_t* data, size_t size) {
     const uint8_t control = data[i++];
     const size_t len = std::min<size_t>(control & 0x3F, size - i);
     const size_t before = h.Port.Sent.size();
-    f.ApdComPort1TriggerAvail(data + i, len);
+    link.Receive(data + i, len);
     Trace(h, "data", data + i, len, before);
     if (checkOneRequest) watch.Delivered(data + i, len);
     if (h.Port.Sent.size() > before + 1) lot5::fuzz::Fail("more than one request in a data event");
-    if (f.Link.Receiver().Stored > kReceiveBufferSize) lot5::fuzz::Fail("receive buffer overrun");
+    if (link.Receiver().Stored > kReceiveBufferSize) lot5::fuzz::Fail("receive buffer overrun");
     if (checkOneRequest) watch.After(OneRequestAtATime::Event::Data, "data");
     i += len;
     h.Clock.RunFor((control >> 6) * 150);
@@ -198,7 +201,6 @@ void Feed(Harness& h, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static lot5::fuzz::FuzzProgram program(lot5::fuzz::FuzzProgram::Stage::Started, Feed);
-  program.Run(data, size);
+  Feed(data, size);
   return 0;
 }

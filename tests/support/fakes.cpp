@@ -3,6 +3,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include "link/frames.h"
 
@@ -128,6 +129,14 @@ std::vector<uint8_t> Harness::Request(uint8_t address, uint8_t command,
   std::vector<uint8_t> f{kRequestStart, address, command};
   f.insert(f.end(), payload.begin(), payload.end());
   f.push_back(Crc8(f.data(), f.size()));
+  return f;
+}
+
+TForm1& Harness::StartStreaming(int64_t limitMs) {
+  TForm1& f = Start();
+  if (!RunUntilLinkState(TLinkState::lsPolling, limitMs)) {
+    throw std::runtime_error("the reading stream did not come up");
+  }
   return f;
 }
 

@@ -121,6 +121,9 @@ class Harness {
 
   // Builds the form and runs its creation.
   TForm1& Start();
+  // Builds and creates the form, then runs virtual time until the reading stream is up; throws
+  // when it is not up within `limitMs`.
+  TForm1& StartStreaming(int64_t limitMs = 5000);
   // Builds the form without running its creation.
   TForm1& Build();
   // Replaces the program file the platform reports (before Start).

@@ -127,8 +127,7 @@ TEST_F(ConnectionTest, RetryAsksTheNumberInTheSpinBox) {
 }
 
 TEST_F(ConnectionTest, ChangingTheNumber) {
-  TForm1& f = h.Start();
-  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling));
+  TForm1& f = h.StartStreaming();
   f.SettingsTab.RxSpinEdit2.TypeText("9");
   f.SettingsTab.VrMediaButton2.Click();
   EXPECT_FALSE(f.SettingsTab.VrMediaButton2.Enabled());
@@ -151,8 +150,7 @@ TEST_F(ConnectionTest, ChangingTheNumber) {
 }
 
 TEST_F(ConnectionTest, NumberOutOfRangeIsRefusedWithoutSending) {
-  TForm1& f = h.Start();
-  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling));
+  TForm1& f = h.StartStreaming();
   for (const char* text : {"256", "-1", "1000"}) {
     SCOPED_TRACE(text);
     f.SettingsTab.RxSpinEdit2.TypeText(text);  // typed, focus not left: read as typed
@@ -165,8 +163,7 @@ TEST_F(ConnectionTest, NumberOutOfRangeIsRefusedWithoutSending) {
 }
 
 TEST_F(ConnectionTest, PortNumberChecks) {
-  TForm1& f = h.Start();
-  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling));
+  TForm1& f = h.StartStreaming();
   for (const char* text : {"0", "65536"}) {
     SCOPED_TRACE(text);
     h.Dialogs.MessageBoxes.clear();
@@ -187,8 +184,7 @@ TEST_F(ConnectionTest, PortNumberChecks) {
 }
 
 TEST_F(ConnectionTest, MissingPortLeavesTheOpenPortAlone) {
-  TForm1& f = h.Start();
-  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling));
+  TForm1& f = h.StartStreaming();
   f.SettingsTab.RxSpinEdit1.TypeText("5");
   f.SettingsTab.VrMediaButton1.Click();
   EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Запрашиваемый номер COM порта отсутствует");
@@ -210,8 +206,7 @@ TEST_F(ConnectionTest, MissingPortLeavesTheOpenPortAlone) {
 
 TEST_F(ConnectionTest, ChangingThePortReopensAndAsksTheSensor) {
   h.PortList.List = std::vector<PortEntry>{{"COM1", "/dev/ttyS0"}, {"COM12", "/dev/ttyUSB0"}};
-  TForm1& f = h.Start();
-  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling));
+  TForm1& f = h.StartStreaming();
   EXPECT_EQ(f.SettingsTab.RxSpinEdit1.Hint(), "COM1 — /dev/ttyS0\nCOM12 — /dev/ttyUSB0");
   f.SettingsTab.RxSpinEdit1.TypeText("12");
   const int64_t t = h.Clock.Now();
@@ -230,8 +225,7 @@ TEST_F(ConnectionTest, ChangingThePortReopensAndAsksTheSensor) {
 
 TEST_F(ConnectionTest, PortThatCannotBeOpenedIsReportedAndAlreadyNamed) {
   h.PortList.List = std::vector<PortEntry>{{"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}};
-  TForm1& f = h.Start();
-  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling));
+  TForm1& f = h.StartStreaming();
   h.Port.OpenError = "Порт COM2 занят другой программой";
   const size_t before = h.Port.Sent.size();
   f.SettingsTab.RxSpinEdit1.TypeText("2");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 namespace lot5 {
@@ -27,16 +28,30 @@ TEST(Crc8, StandardCheckValueAndCommand5ToSensor1) {
   }
 }
 
-TEST(ResponseLength, TableOfCodes) {
-  for (int c : {1, 3, 4, 8, 9, 11, 12, 13, 14, 16, 19, 26, 27, 29, 30, 31}) {
-    EXPECT_EQ(ResponseLength(c), 2) << c;
-  }
-  EXPECT_EQ(ResponseLength(2), 5);
-  EXPECT_EQ(ResponseLength(5), 19);
-  EXPECT_EQ(ResponseLength(6), 6);
-  EXPECT_EQ(ResponseLength(7), 6);
-  for (int c : {0, 10, 15, 17, 18, 20, 21, 22, 23, 24, 25, 28, 32, 100, 255}) {
-    EXPECT_EQ(ResponseLength(c), 0) << c;
+// Each answer code completes a frame after its body length L (payload and checksum); any other
+// code is dropped at once and its bytes are taken as noise.
+TEST(FrameReceiver, EachCodeCompletesAfterItsLength) {
+  std::map<int, int> length;
+  for (int c : {1, 3, 4, 8, 9, 11, 12, 13, 14, 16, 19, 26, 27, 29, 30, 31}) length[c] = 2;
+  length[2] = 5;
+  length[5] = 19;
+  length[6] = 6;
+  length[7] = 6;
+  for (int code = 0; code < 256; ++code) {
+    SCOPED_TRACE(code);
+    TFrameReceiver r;
+    EXPECT_FALSE(r.Receive(kResponseStart));
+    EXPECT_FALSE(r.Receive(0x01));
+    EXPECT_FALSE(r.Receive(static_cast<uint8_t>(code)));
+    const auto it = length.find(code);
+    if (it == length.end()) {
+      // Dropped: forty more bytes (none a start byte) complete nothing.
+      for (int i = 0; i < 40; ++i) ASSERT_FALSE(r.Receive(0x11));
+      continue;
+    }
+    for (int i = 1; i < it->second; ++i) ASSERT_FALSE(r.Receive(0x11)) << i;
+    EXPECT_TRUE(r.Receive(0x11));
+    EXPECT_EQ(r.BodyLength, it->second);
   }
 }
 

@@ -15,8 +15,7 @@ class AnswersTest : public ::testing::Test {
   ScriptedSensor sensor{h};
 
   TForm1& StartPolling() {
-    TForm1& f = h.Start();
-    EXPECT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling, 5000));
+    TForm1& f = h.StartStreaming();
     h.Clock.RunFor(250);
     return f;
   }
@@ -38,27 +37,6 @@ TEST(CommandTable, AccessRequestBytesForId3Of345) {
   EXPECT_EQ(s.Requests[1], (std::vector<uint8_t>{0x31, 0x01, 0x10, 0xA5, 0x1A, 0x7E}));
 }
 
-TEST(CommandTable, RefusalRulesPerCode) {
-  struct Case {
-    uint8_t code;
-    int retryLimit;
-    bool drops, onlyAsAnswer;
-  };
-  const Case cases[] = {{3, 4, true, true},    {4, 10, true, false},  {11, 10, true, true},
-                        {12, 10, true, true},  {16, 10, true, false}, {26, 10, true, true},
-                        {27, 10, false, true}, {30, 10, true, false}, {31, 10, true, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(int(c.code));
-    const TCommandInfo* info = FindCommand(c.code);
-    ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->RefusalRepeats, c.retryLimit);
-    EXPECT_EQ(info->RefusalDrops, c.drops);
-    EXPECT_EQ(info->OnlyAsAnswer, c.onlyAsAnswer);
-  }
-  for (uint8_t code : {0, 10, 15, 17, 18, 20, 25, 28, 32, 255})
-    EXPECT_EQ(FindCommand(code), nullptr);
-}
-
 // An acknowledgement nobody asked for must not store a number, write F2 or end a table write.
 TEST_F(AnswersTest, StrayAcknowledgementsThatChangeStateAreIgnored) {
   for (uint8_t code : {3, 11, 12, 26, 27}) {
@@ -66,8 +44,7 @@ TEST_F(AnswersTest, StrayAcknowledgementsThatChangeStateAreIgnored) {
       SCOPED_TRACE(std::to_string(code) + " status " + std::to_string(status));
       Harness hh;
       ScriptedSensor s(hh);
-      TForm1& f = hh.Start();
-      ASSERT_TRUE(hh.RunUntilLinkState(TLinkState::lsPolling, 5000));
+      TForm1& f = hh.StartStreaming();
       f.App.NewAddress = 0;  // nothing chosen yet
       f.TankTable.Table.PointCount = 3;
       f.TankTab.BitBtn9.SetCaption("Закончить тарировку");

@@ -17,8 +17,7 @@ class LinkTest : public ::testing::Test {
   ScriptedSensor sensor{h};
 
   TForm1& StartPolling() {
-    TForm1& f = h.Start();
-    EXPECT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling, 5000));
+    TForm1& f = h.StartStreaming();
     return f;
   }
   // Time of the last frame with this command.
@@ -158,8 +157,7 @@ TEST_F(LinkTest, RefusalLimitsPerCommand) {
     SCOPED_TRACE(c.name);
     Harness hh;
     ScriptedSensor s(hh);
-    TForm1& f = hh.Start();
-    ASSERT_TRUE(hh.RunUntilLinkState(TLinkState::lsPolling, 5000));
+    TForm1& f = hh.StartStreaming();
     const uint32_t settingsBefore = f.App.Settings.SensorNumber;
     s.Statuses[c.command] = std::deque<uint8_t>(c.framesAtLimit, 1);
     if (c.command == 4) f.ModeTab.VrMediaButton4.Click();
@@ -334,8 +332,7 @@ TEST_F(LinkTest, CalibrationWriteReportsRangeAndChecksTheReadBack) {
     SCOPED_TRACE(c.text);
     Harness hh;
     ScriptedSensor s(hh);
-    TForm1& f = hh.Start();
-    ASSERT_TRUE(hh.RunUntilLinkState(TLinkState::lsPolling, 5000));
+    TForm1& f = hh.StartStreaming();
     f.Calibration.Pair.F1 = c.f1;
     f.Calibration.Pair.F2 = c.f2;
     s.Params.FEmpty = static_cast<uint16_t>(c.f1);

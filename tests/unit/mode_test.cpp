@@ -53,8 +53,7 @@ TEST(Mode, AppliedChoicesGoOutWithTheSensorNumberAndTheItemIndex) {
 TEST(Mode, AveragingTwentyFiveIsShownOnThePanel) {
   Harness h;
   ScriptedSensor sensor(h);
-  TForm1& f = h.Start();
-  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling, 2000));
+  TForm1& f = h.StartStreaming(2000);
   EXPECT_EQ(f.StatusPanel.StaticText26.Caption(), "12");
   f.ModeTab.ComboBox5.Choose(1);
   f.ModeTab.VrMediaButton9.Click();
