@@ -46,7 +46,6 @@ TEST_F(AnswersTest, StrayAcknowledgementsThatChangeStateAreIgnored) {
       ScriptedSensor s(hh);
       TForm1& f = hh.StartStreaming();
       f.App.NewAddress = 0;  // nothing chosen yet
-      f.TankTable.Table.PointCount = 3;
       f.TankTab.BitBtn9.SetCaption("Закончить тарировку");
       const std::string settings = ReadFileBytes(hh.SettingsFile());
       const size_t sent = hh.Port.Sent.size();

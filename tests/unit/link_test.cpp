@@ -166,8 +166,7 @@ TEST_F(LinkTest, RefusalLimitsPerCommand) {
       f.SettingsTab.VrMediaButton2.Click();
     }
     if (c.command == 27) {
-      f.TankTable.Table.PointCount = 1;
-      f.Link.WriteTable(TableRowFrames(f.TankTable.Table));
+      f.Link.WriteTable({{0, 0, 0}});
     }
     ASSERT_TRUE(hh.Clock.RunUntilCondition(
         [&] { return s.Requests.size() >= 3 && s.Statuses[c.command].empty(); }, 5000));
@@ -358,11 +357,7 @@ TEST_F(LinkTest, CalibrationWriteReportsRangeAndChecksTheReadBack) {
 
 TEST_F(LinkTest, OneRowTableWrite) {
   TForm1& f = StartPolling();
-  f.TankTable.Table.PointCount = 1;
-  f.TankTable.Table.Frequency[0] = 0x1234;
-  f.TankTable.Table.Volume[0] = 0;
-  f.TankTable.Table.Slope[0] = 0x10005;  // only the low 16 bits travel
-  f.Link.WriteTable(TableRowFrames(f.TankTable.Table));
+  f.Link.WriteTable({{0x1234, 0, 0x10005}});  // only the low 16 bits of the slope travel
   const size_t before = sensor.Requests.size();
   ASSERT_TRUE(
       h.Clock.RunUntilCondition([&] { return sensor.Requests.size() >= before + 5; }, 2000));
