@@ -1,5 +1,6 @@
 #include "gui/qt_platform.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -10,6 +11,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QThread>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -206,14 +209,57 @@ void QtSerialPort::OnError(QSerialPort::SerialPortError error) {
 
 // ---- dialogs
 
-QtDialogs::~QtDialogs() {
-  if (linkFolder_.empty()) return;
-  // Only the links made here live in the folder: remove them (never what they lead to).
+namespace {
+
+constexpr std::string_view kLinkFolderPrefix = "lot5-dialogs-";
+
+// Only links live in such a folder: remove them (never what they lead to), then the folder.
+void RemoveLinkFolder(const std::filesystem::path& folder) {
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(linkFolder_, ec)) {
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
     ::unlink(e.path().c_str());
   }
-  ::rmdir(linkFolder_.c_str());
+  ::rmdir(folder.c_str());
+}
+
+// "lot5-dialogs-<process id>-XXXXXX": the id of the program that made it, or 0.
+pid_t LinkFolderOwner(const std::string& name) {
+  if (name.rfind(kLinkFolderPrefix, 0) != 0) return 0;
+  const std::string rest = name.substr(kLinkFolderPrefix.size());
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string::npos || dash > 9) return 0;
+  if (rest.find_first_not_of("0123456789") != dash) return 0;
+  return static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+}
+
+}  // namespace
+
+void RemoveStaleDialogFolders(const std::filesystem::path& tempFolder) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(tempFolder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const pid_t owner = LinkFolderOwner(it->path().filename().string());
+    if (owner <= 0 || owner == ::getpid()) continue;
+    struct stat info {};
+    if (::lstat(it->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::geteuid()) {
+      continue;
+    }
+    // Any program alive under that id keeps the folder: an id taken again costs a folder, not
+    // a dialog in use.
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    RemoveLinkFolder(it->path());
+  }
+}
+
+QtDialogs::QtDialogs() {
+  std::error_code ec;
+  const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+  if (!ec) RemoveStaleDialogFolders(temp);
+}
+
+QtDialogs::~QtDialogs() {
+  if (!linkFolder_.empty()) RemoveLinkFolder(linkFolder_);
 }
 
 namespace {
@@ -232,7 +278,9 @@ std::string QtDialogs::DialogFolder(const std::string& folder) {
   namespace fs = std::filesystem;
   if (linkFolder_.empty()) {
     std::error_code ec;
-    std::string pattern = (fs::temp_directory_path(ec) / "lot5-dialogs-XXXXXX").string();
+    std::string pattern = (fs::temp_directory_path(ec) / (std::string(kLinkFolderPrefix) +
+                                                          std::to_string(::getpid()) + "-XXXXXX"))
+                              .string();
     if (ec || !::mkdtemp(pattern.data())) return folder;
     linkFolder_ = pattern;
   }

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -69,10 +70,14 @@ class QtSerialPort : public QObject, public ISerialPort {
   std::function<void(const std::string&)> onFailure_;
 };
 
+// Removes the folders of dialog links in `tempFolder` that a program no longer running left
+// behind (killed before it could remove them); another user's and a running program's stay.
+void RemoveStaleDialogFolders(const std::filesystem::path& tempFolder);
+
 // Message boxes and the file dialog.
 class QtDialogs : public IDialogs {
  public:
-  QtDialogs() = default;
+  QtDialogs();
   ~QtDialogs() override;
   QtDialogs(const QtDialogs&) = delete;
   QtDialogs& operator=(const QtDialogs&) = delete;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -125,6 +126,29 @@ TEST(QtDialogs, WorkFolderNamedInWindows1251BytesCanBeBrowsed) {
   EXPECT_FALSE(fs::exists(fs::path(*opened).parent_path()));
   EXPECT_EQ(test::ReadFileBytes(tables / "T_1.tar"), "table bytes");
   EXPECT_EQ(test::ReadFileBytes(tables / "fleet.csv"), "csv bytes");
+}
+
+// A program killed while a dialog's links existed leaves their folder; the next start removes
+// it, never what the links lead to, nor the folder of a program still running.
+TEST(QtDialogs, LinkFoldersOfProgramsNoLongerRunningAreRemoved) {
+  test::TempFolder temp, work;
+  test::WriteFileBytes(work.Path() / "T_1.tar", "table bytes");
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const fs::path stale = temp.Path() / ("lot5-dialogs-" + std::to_string(gone) + "-Ab12Cd");
+  const fs::path running = temp.Path() / ("lot5-dialogs-" + std::to_string(::getppid()) + "-x");
+  const fs::path unlike = temp.Path() / ("lot5-dialogs-" + std::to_string(gone));
+  const fs::path other = temp.Path() / "other-folder";
+  for (const fs::path& p : {stale, running, unlike, other}) {
+    fs::create_directory(p);
+    fs::create_symlink(work.Path(), p / "work");
+  }
+  RemoveStaleDialogFolders(temp.Path());
+  EXPECT_FALSE(fs::exists(stale));
+  for (const fs::path& p : {running, unlike, other}) EXPECT_TRUE(fs::exists(p)) << p;
+  EXPECT_EQ(test::ReadFileBytes(work.Path() / "T_1.tar"), "table bytes");
 }
 
 // A pseudo-terminal whose slave end is reachable as ports/COM5 of a program folder.
