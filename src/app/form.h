@@ -84,10 +84,11 @@ class TForm1 : private ILinkEvents {
   TTankProcedure TankProcedure{{TankTab, ModeTab, StatusLine, SensorTabs, TankTable, TankGrid,
                                 TankFile, Link, P.Dialogs, Sensor.Values(), App.Folders,
                                 OpenDialog1Filter, [this] { Protocol.WriteProtocolReport(); }}};
-  TTankEditing TankEditing{TankTab, TankTable, TankGrid, TankFile, TankProcedure, P.Dialogs};
+  TTankEditing TankEditing{TankTab,  StatusLine,    TankTable, TankGrid,
+                           TankFile, TankProcedure, P.Dialogs};
   TReplacement Replacement{{ReplacementPanel, TankTab, StatusLine, P.Dialogs, TankTable, TankGrid,
-                            TankFile, Calibration.Pair, Sensor.Values(), App.Folders,
-                            OpenDialog2Filter}};
+                            TankFile, TankProcedure, Calibration.Pair, Sensor.Values(),
+                            App.Folders, OpenDialog2Filter}};
 
  private:
   // Design-time state of every control.

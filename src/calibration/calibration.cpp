@@ -201,7 +201,11 @@ void TCalibration::FrequenciesWritten() {
 void TCalibration::ParametersDecoded(const TSensorParameters& p) {
   if (!verifyPending_) return;
   verifyPending_ = false;
-  if (p.FEmpty != Pair.F1 || p.FFull != Pair.F2) line_.ShowError(kMsgCalibrationWriteError);
+  if (p.FEmpty != Pair.F1 || p.FFull != Pair.F2) {
+    // The sensor holds other frequencies: the tab must not go on saying it is calibrated.
+    tab_.StaticText29.SetCaption("");
+    line_.ShowError(kMsgCalibrationWriteError);
+  }
 }
 
 }  // namespace lot5

@@ -28,10 +28,11 @@ std::optional<TCalibrationPair> ReadCalibrationFrequencies(const std::string& pa
   TTextScanner in(*bytes);
   TCalibrationPair pair;
   if (!in.ReadChars(2)) return std::nullopt;
+  // A frequency longer than its five places is a damaged record, not two numbers.
   const auto f1 = in.ReadInteger(5);
-  if (!f1 || !in.ReadChars(3)) return std::nullopt;
+  if (!f1 || in.AtDigit() || !in.ReadChars(3)) return std::nullopt;
   const auto f2 = in.ReadInteger(5);
-  if (!f2) return std::nullopt;
+  if (!f2 || in.AtDigit()) return std::nullopt;
   pair.F1 = *f1;
   pair.F2 = *f2;
   return pair;

@@ -20,6 +20,10 @@ void TSensorStatus::Start() {
 }
 
 void TSensorStatus::ShowIdentity(const TSensorIdentity& id) {
+  // The protocol names the sensor of the latest identity, whichever answer brought it.
+  values_.Id1 = id.Id1;
+  values_.Id2 = id.Id2;
+  values_.Id3 = id.Id3;
   panel_.StaticText12.SetCaption(std::to_string(id.Id1));
   panel_.StaticText13.SetCaption(std::to_string(id.Id2));
   panel_.StaticText14.SetCaption(std::to_string(id.Id3));

@@ -11,6 +11,10 @@ namespace fs = std::filesystem;
 
 namespace lot5 {
 
+std::string MsgEditBeyondVolumeLimit(int64_t limit) {
+  return "Ошибка! Объем последней строки станет больше " + std::to_string(limit);
+}
+
 void TTankEditing::BitBtn7Click() {
   // Rows deleted while they travel would cut the sensor's table short unnoticed.
   if (procedure_.TableWriteUnderWay()) return;
@@ -60,6 +64,14 @@ void TTankEditing::VrMediaButton3Click() {
   // wrap or overflow the table's 32-bit volumes.
   const int32_t delta =
       static_cast<int32_t>(tab_.RxSpinEdit5.LimitedValue() - model_.Table.Volume[k]);
+  // Later rows move by the same amount; none may pass the volume editors' limit, or the next
+  // point would be taken below the last row's volume.
+  const int32_t last = model_.Table.PointCount - 1;
+  const int64_t limit = tab_.RxSpinEdit3.MaxValue();
+  if (last >= k && int64_t{model_.Table.Volume[last]} + delta > limit) {
+    line_.ShowError(MsgEditBeyondVolumeLimit(limit));
+    return;
+  }
   std::vector<int32_t> old;
   for (int i = k; i < model_.Table.PointCount; ++i) {
     old.push_back(model_.Table.Volume[i]);
@@ -76,6 +88,7 @@ void TTankEditing::VrMediaButton3Click() {
   }
   tab_.RxSpinEdit5.SetVisible(false);
   tab_.VrMediaButton3.SetVisible(false);
+  line_.ClearIfShowing(MsgEditBeyondVolumeLimit(tab_.RxSpinEdit3.MaxValue()));
   if (model_.Table.PointCount > 0) grid_.ProposeNextVolume();
   model_.TableChanged();
 }

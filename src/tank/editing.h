@@ -9,11 +9,15 @@
 
 namespace lot5 {
 
+// An edit that would move the last row's volume beyond what the volume editors take.
+std::string MsgEditBeyondVolumeLimit(int64_t limit);
+
 class TTankEditing {
  public:
-  TTankEditing(TTankTab& tab, TTankTableModel& model, TTankGrid& grid, TTankFile& file,
-               TTankProcedure& procedure, IDialogs& dialogs)
+  TTankEditing(TTankTab& tab, TStatusLine& line, TTankTableModel& model, TTankGrid& grid,
+               TTankFile& file, TTankProcedure& procedure, IDialogs& dialogs)
       : tab_(tab),
+        line_(line),
         model_(model),
         grid_(grid),
         file_(file),
@@ -33,6 +37,7 @@ class TTankEditing {
   void HeaderFieldExit(const TEdit& edit, std::string& saved);
 
   TTankTab& tab_;
+  TStatusLine& line_;
   TTankTableModel& model_;
   TTankGrid& grid_;
   TTankFile& file_;

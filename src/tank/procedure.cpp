@@ -30,6 +30,24 @@ std::vector<TTableRowFrame> TableRowFrames(const TTankTable& t) {
   return rows;
 }
 
+std::string RefusedTableMessage(const TSlopeCheck& check) {
+  const std::string row = "Ошибка! Строка " + std::to_string(check.Row + 1) + ": ";
+  switch (check.Result) {
+    case TSlopes::ValueOutOfRange:
+      return row + "объем или частота вне 0-65535";
+    case TSlopes::VolumeFalling:
+      return row + "проверьте объем, он меньше прежнего";
+    case TSlopes::VolumeStepTooLarge:
+      return row + "проверьте объем, шаг больше 16383 л";
+    case TSlopes::SlopeTooLarge:
+      return row + "бак велик для диапазона датчика";
+    case TSlopes::Valid:
+    case TSlopes::FrequencyNotFalling:
+      break;
+  }
+  return kMsgInvalidTable;
+}
+
 void TTankProcedure::Start() {
   d_.Grid.Start();
 }
@@ -211,11 +229,13 @@ void TTankProcedure::BitBtn6Click() {
   }
   d_.Grid.PrepareNextPoint();
   // Later points are appended to the file the registration number names. When that is not
-  // the file just read, it gets the whole table first, or the points would land in a file
-  // without a header or after another table's rows.
+  // the file just read, or that file holds unreadable bytes after its rows, it gets the whole
+  // table first, or the points would land in a file without a header, after another table's
+  // rows or after bytes that hide them.
   const auto name = d_.File.TankFileName();
-  if (!name || !SameFile(*path, *name)) {
-    if (name && FileExists(*name) &&
+  const bool sameFile = name && SameFile(*path, *name);
+  if (!sameFile || d_.File.LoadedWithUnreadTail()) {
+    if (!sameFile && name && FileExists(*name) &&
         !d_.Dialogs.AskYesNo(kCaptionAttentionMark, kMsgOverwriteTable)) {
       restore();
       d_.Line.ShowError(kMsgBadRegistrationNumber);
@@ -242,8 +262,8 @@ void TTankProcedure::FinishCalibration() {
   d_.Tab.BitBtn6.SetEnabled(true);
   const TSlopeCheck check = ComputeSlopes(table);
   if (check.Result != TSlopes::Valid) {
-    d_.Line.Show(kMsgInvalidTable, clBtnFace);
-    if (check.Result == TSlopes::DoesNotFit) {
+    d_.Line.Show(RefusedTableMessage(check), clBtnFace);
+    if (check.Result != TSlopes::FrequencyNotFalling) {
       // Show the fitter the row whose values the sensor could not take.
       const int gridRow = check.Row + 1;
       d_.Tab.StringGrid1.SetRow(gridRow);

@@ -30,6 +30,10 @@ inline constexpr const char* kMsgFrequencyAboveMax = "Ошибка! Частот
 inline constexpr const char* kMsgSmallFrequencyChange = "Ошибка! Очень небольшое изменение частоты";
 inline constexpr const char* kMsgBadFileName = "Ошибка! Неправильное имя файла";
 
+// What the message line says of a table refused at the finish; the row is counted from 1 as
+// the grid shows it.
+std::string RefusedTableMessage(const TSlopeCheck& check);
+
 // Header fields of the tank tab as last written to the table file.
 struct TTankHeader {
   std::string Company, Vehicle, RegistrationNumber, CalibratedBy, Witness;

@@ -23,6 +23,9 @@ void TReplacement::Start() {
 }
 
 void TReplacement::BitBtn15Click() {
+  // The sensor is taking the table's rows: a recalculation now would leave it holding a table
+  // that is no longer the one on screen and in the file.
+  if (d_.Procedure.TableWriteUnderWay()) return;
   if (d_.Model.Table.PointCount < 3) return;
   if (mode_) {
     SwitchModeOff();
@@ -36,7 +39,7 @@ void TReplacement::BitBtn15Click() {
   d_.Panel.RxSpinEdit7.SetEnabled(false);
   d_.Panel.VrMediaButton7.SetVisible(false);
   d_.Panel.BitBtn18.SetEnabled(false);
-  d_.Tab.EnablePointButtons(false);
+  d_.Tab.HoldPointButtons();
 }
 
 void TReplacement::SwitchModeOff() {
@@ -44,7 +47,7 @@ void TReplacement::SwitchModeOff() {
   d_.Tab.BitBtn15.SetCaption(kCaptionReplaceSensor);
   d_.Tab.StringGrid1.SetVisible(true);
   d_.Panel.Panel5.SetVisible(false);
-  d_.Tab.EnablePointButtons(true);
+  d_.Tab.ReleasePointButtons();
 }
 
 void TReplacement::BitBtn16Click() {
@@ -96,6 +99,7 @@ void TReplacement::VrMediaButton7Click() {
 }
 
 void TReplacement::RecalculateTable() {
+  if (d_.Procedure.TableWriteUnderWay()) return;
   TTankTable& table = d_.Model.Table;
   const TRecalculation r = RecalculateFrequencies(table, d_.Pair.F1, d_.Pair.F2);
   if (r.Outcome != TRecalcOutcome::Done) {

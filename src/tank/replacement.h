@@ -25,6 +25,7 @@ class TReplacement {
     TTankTableModel& Model;
     TTankGrid& Grid;
     TTankFile& File;
+    const TTankProcedure& Procedure;
     // The pair F1/F2 the recalculation uses; shared with the sensor calibration.
     TFrequencyPair& Pair;
     const TSensorValues& Sensor;

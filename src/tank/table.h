@@ -28,10 +28,15 @@ struct TTankTable {
   TTankPoint Point(int i) const { return {Volume[i], LevelCode[i], Frequency[i], Slope[i]}; }
 };
 
+// The first fault found in a row; every fault but the frequency's means the row cannot travel
+// in the 16-bit fields of command 26.
 enum class TSlopes {
   Valid,
-  FrequencyNotFalling,  // a row's frequency is not below the previous one
-  DoesNotFit,           // a row's values cannot travel in the 16-bit fields of command 26
+  FrequencyNotFalling,  // the frequency is not below the previous row's
+  ValueOutOfRange,      // the volume or the frequency is outside 0..65535
+  VolumeFalling,        // the volume is below the previous row's
+  VolumeStepTooLarge,   // the volume grew by 16384 l or more since the previous row
+  SlopeTooLarge,        // the volume grew by 1 l per hertz or faster
 };
 
 struct TSlopeCheck {

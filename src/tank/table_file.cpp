@@ -49,19 +49,25 @@ TTankFileParse ParseTankFile(const std::string& bytes) {
     if (!in.ReadChars(1)) return out;  // the line end
   }
   const auto discreteness = in.ReadInteger(3);
-  if (!discreteness) return out;
+  if (!discreteness || in.AtDigit()) return out;
   in.ReadChars(1);  // the line end of line 6, not examined
 
   // Rows are read in threes until a number is missing. The level code may have five digits
   // (up to 16383), which the file holds when it was written above 9999.
+  // A number longer than its field is not split into pieces: the program never writes one, so
+  // the file is damaged or not its own.
   TTankTable& rows = out.Rows;
+  size_t rowEnd = in.Offset();
   for (;;) {
     const auto volume = in.ReadInteger(5);
     if (!volume) break;
+    if (in.AtDigit()) return out;
     const auto levelCode = in.ReadInteger(5);
     if (!levelCode) break;
+    if (in.AtDigit()) return out;
     const auto frequency = in.ReadInteger(5);
     if (!frequency) break;
+    if (in.AtDigit()) return out;
     // Cutting the rest off would lose it at the next write of the file.
     if (rows.PointCount == kMaxTankPoints) {
       out.Outcome = TTankLoad::TooManyRows;
@@ -71,7 +77,11 @@ TTankFileParse ParseTankFile(const std::string& bytes) {
     rows.LevelCode[rows.PointCount] = *levelCode;
     rows.Frequency[rows.PointCount] = *frequency;
     ++rows.PointCount;
+    rowEnd = in.Offset();
   }
+  in.Seek(rowEnd);
+  in.SkipBlanks();
+  out.UnreadTail = !in.AtEnd();
   out.Discreteness = *discreteness;
   out.Outcome = TTankLoad::Loaded;
   return out;

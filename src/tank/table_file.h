@@ -21,7 +21,9 @@ struct TTankFileHeader {
 
 enum class TTankLoad {
   Loaded,
-  BadFile,      // the header ends early or holds no valid length: kMsgBadTankFile
+  // The header ends early or holds no valid length, or a number runs on beyond its field:
+  // kMsgBadTankFile.
+  BadFile,
   TooManyRows,  // more rows than the table holds: kMsgTableTooLarge
 };
 
@@ -37,6 +39,9 @@ struct TTankFileParse {
   std::vector<std::string> Fields;
   int32_t Discreteness = 0;  // when Loaded
   TTankTable Rows;           // when Loaded; slopes are not part of the file
+  // When Loaded: something other than blanks follows the last row read (a cut row, a NUL
+  // byte, text), so the file is not the table read from it.
+  bool UnreadTail = false;
 };
 
 TTankFileParse ParseTankFile(const std::string& bytes);

@@ -56,9 +56,11 @@ bool TTankFile::RewriteTankFile() {
 }
 
 TTankLoad TTankFile::LoadTankFile(const std::string& path) {
+  unreadTail_ = false;
   const auto bytes = ReadWholeFile(fs::path(path));
   if (!bytes) return TTankLoad::BadFile;
   const TTankFileParse file = ParseTankFile(*bytes);
+  unreadTail_ = file.UnreadTail;
   TEdit* edits[] = {&tab_.Edit2, &tab_.Edit1, &tab_.Edit3, &tab_.Edit4, &tab_.Edit5};
   for (size_t i = 0; i < file.Fields.size(); ++i) edits[i]->SetText(file.Fields[i]);
   if (file.Outcome != TTankLoad::Loaded) return file.Outcome;

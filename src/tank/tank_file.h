@@ -35,6 +35,9 @@ class TTankFile {
   // What continuing from a file shows: LoadTankFile, then on success every row in the grid,
   // the grid scrolled to the last rows and the next point prepared, rendered once.
   TTankLoad LoadTankFileIntoGrid(const std::string& path);
+  // The file loaded last holds more than blanks after its last row: a row appended to it
+  // would follow bytes that are not part of the table.
+  bool LoadedWithUnreadTail() const { return unreadTail_; }
 
  private:
   // Replaces the table file whole with the bytes.
@@ -46,6 +49,7 @@ class TTankFile {
   TStatusLine& line_;
   TMessageBoxes& boxes_;
   const TWorkFolders& folders_;
+  bool unreadTail_ = false;
 };
 
 }  // namespace lot5

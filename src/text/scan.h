@@ -32,6 +32,11 @@ class TTextScanner {
   void Seek(size_t byteOffset) { Position = byteOffset; }
 
   bool AtEnd() const { return Position >= Bytes.size(); }
+  // A digit comes next: a number just read went on beyond its field.
+  bool AtDigit() const {
+    const int c = Peek();
+    return c >= '0' && c <= '9';
+  }
   size_t Offset() const { return Position; }
 
  private:

@@ -1,5 +1,7 @@
 #include "text/work_file_name.h"
 
+#include "text/cp1251.h"
+
 namespace lot5 {
 
 bool IsSafeRegistrationNumber(std::string_view number) {
@@ -28,7 +30,10 @@ bool IsSafeRegistrationNumber(std::string_view number) {
     }
     if (byte != '.') onlyDots = false;
   }
-  return !onlyDots;
+  if (onlyDots) return false;
+  // The files hold the number in Windows-1251: one it cannot spell would name a file whose
+  // header holds another number.
+  return Cp1251ToUtf8(Utf8ToCp1251(number)) == number;
 }
 
 std::optional<std::string> WorkFileName(std::string_view folder, std::string_view prefix,

@@ -26,7 +26,7 @@ inline constexpr const char* kProtocolFilePrefix = "P_";
 inline constexpr const char* kProtocolFileExtension = ".txt";
 
 // False for a number (UTF-8) that holds a path separator ('/' or '\'), a control character
-// (C0, DEL or C1), one of < > : " | ? *, or nothing but dots. The empty number is safe: its
+// (C0, DEL or C1), one of < > : " | ? *, a character Windows-1251 lacks, or nothing but dots. The empty number is safe: its
 // file name is just prefix and extension.
 bool IsSafeRegistrationNumber(std::string_view number);
 

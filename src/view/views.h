@@ -2,6 +2,7 @@
 // program's state is given only the views it draws; the window model holds them all.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "controls/controls.h"
@@ -116,15 +117,38 @@ struct TTankTab {
   TSpinEdit RxSpinEdit5{"RxSpinEdit5", &TabSheet4};                 // volume edit of a row
   TControl VrMediaButton3{TControlKind::MediaButton, "VrMediaButton3", &TabSheet4};  // apply edit
 
-  // "Принять", "Удалить" and "Редактировать": what a sensor replacement holds back.
+  // "Принять", "Удалить" and "Редактировать": what a sensor replacement holds back. While
+  // held, a change meant for them is kept for the release instead of shown over the panel.
   void EnablePointButtons(bool enabled) {
+    if (pointButtonsHeld_) {
+      heldEnabled_ = {enabled, enabled, enabled};
+      return;
+    }
     for (TControl* b : {&BitBtn10, &BitBtn7, &BitBtn8}) b->SetEnabled(enabled);
+  }
+  void HoldPointButtons() {
+    if (pointButtonsHeld_) return;
+    heldEnabled_ = {BitBtn10.Enabled(), BitBtn7.Enabled(), BitBtn8.Enabled()};
+    EnablePointButtons(false);
+    pointButtonsHeld_ = true;
+  }
+  // Gives the buttons the state they had at the hold, or the one set while held.
+  void ReleasePointButtons() {
+    if (!pointButtonsHeld_) return;
+    pointButtonsHeld_ = false;
+    BitBtn10.SetEnabled(heldEnabled_[0]);
+    BitBtn7.SetEnabled(heldEnabled_[1]);
+    BitBtn8.SetEnabled(heldEnabled_[2]);
   }
   // Those and "Протокол": what a calibration in progress offers.
   void EnableCalibrationButtons(bool enabled) {
     EnablePointButtons(enabled);
     BitBtn11.SetEnabled(enabled);
   }
+
+ private:
+  bool pointButtonsHeld_ = false;
+  std::array<bool, 3> heldEnabled_{};
 };
 
 // Panel1, the sensor status panel beside the tabs.

@@ -97,12 +97,23 @@ TEST_F(SimCalibration, PairStoredWrongIsReportedOnce) {
   TForm1& f = StartStreaming();
   TakeEmptyAndFull(f);
   f.CalibrationTab.BitBtn13.Click();
-  ASSERT_TRUE(s.RunUntil([&] { return WriteDone(f); }, 3000));
+  // The acknowledgement first says calibrated; the read-back takes that back.
+  ASSERT_TRUE(s.RunUntil(
+      [&] {
+        return f.CalibrationTab.StaticText29.Caption() == "Откалибровано для диапазона 4096";
+      },
+      3000));
+  ASSERT_TRUE(s.RunUntil(
+      [&] {
+        return !f.Calibration.VerifyPending() && f.Link.State() == TLinkState::lsPolling &&
+               !f.Link.Asked(cmd::WriteFullFrequency);
+      },
+      3000));
   EXPECT_EQ(s.Sensor.State.FFull, 8001);
   EXPECT_EQ(f.StatusPanel.StaticText27.Caption(), "8001");
   EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Запись калибровки ошибка");
   EXPECT_EQ(f.StatusLine.StaticText2.Color(), clYellow);
-  EXPECT_EQ(f.CalibrationTab.StaticText29.Caption(), "Откалибровано для диапазона 4096");
+  EXPECT_EQ(f.CalibrationTab.StaticText29.Caption(), "");
 
   // Later parameter blocks are not compared.
   f.StatusLine.StaticText2.Click();

@@ -122,16 +122,29 @@ TEST_F(TankEditing, AVolumeTypedBeyondTheEditorsRangeIsHeldToIt) {
   StartAt(0);
   rows = {{0, 0, 28000}, {10, 82, 27600}, {20, 164, 27200}};
   Continue(kHeader, rows);
-  const std::pair<const char*, std::vector<int>> cases[] = {
-      {"9999999999", {0, 10, 16383}},  // the editor's maximum
-      {"5", {0, 10, 11}},              // the minimum: the row before it + 1
+  struct Case {
+    int Row;
+    const char* Typed;
+    std::vector<int> Volumes;
+    std::string Message;
   };
-  for (const auto& [typed, volumes] : cases) {
-    Select(3);
+  const std::string refused = "Ошибка! Объем последней строки станет больше 16383";
+  const Case cases[] = {
+      {3, "9999999999", {0, 10, 16383}, ""},  // the editor's maximum
+      // Row 3 would move to 16383 + 1: refused, the table as it was.
+      {2, "11", {0, 10, 16383}, refused},
+      {3, "5", {0, 10, 11}, ""},  // the minimum: the row before it + 1
+  };
+  for (const Case& c : cases) {
+    Select(c.Row);
     f->TankTab.BitBtn8.Click();
-    f->TankTab.RxSpinEdit5.TypeText(typed);
+    f->TankTab.RxSpinEdit5.TypeText(c.Typed);
     f->TankTab.VrMediaButton3.Click();
-    EXPECT_EQ(Volumes(), volumes) << typed;
+    EXPECT_EQ(Volumes(), c.Volumes) << c.Typed;
+    EXPECT_EQ(f->StatusLine.StaticText2.Caption(), c.Message) << c.Typed;
+    if (!c.Message.empty()) {
+      EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, Rows()));
+    }
   }
   // Taking a point likewise: the next volume stops at 16383.
   Fill(30);

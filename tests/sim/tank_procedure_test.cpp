@@ -296,21 +296,54 @@ TEST_F(TankProcedure, LoadedTableWithRisingFrequencyIsRefusedAtTheFinish) {
   EXPECT_EQ(std::count(sent.begin(), sent.end(), 27), 0);
 }
 
-TEST_F(TankProcedure, RowThatCannotTravelIsRefusedAndSelected) {
+struct UntravelledCase {
+  const char* Name;
+  std::vector<Row> Rows;
+  std::string Message;
+  int Selected;  // the grid row selected
+};
+
+class RefusedRows : public TankProcedure, public testing::WithParamInterface<UntravelledCase> {};
+
+TEST_P(RefusedRows, TheRowAndTheReasonAreNamedAndTheRowSelected) {
+  const UntravelledCase c = GetParam();
   StartAt(0);
-  // Row 2: 10 l over 10 Hz is a slope of 65536, one more than 16 bits hold.
-  Continue(kHeader, {{0, 0, 28000}, {10, 80, 27600}, {20, 90, 27590}, {30, 200, 27000}});
+  Continue(kHeader, c.Rows);
   Finish();
-  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), kInvalidTable);
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), c.Message);
   EXPECT_EQ(f->StatusLine.StaticText2.Color(), clBtnFace);
   EXPECT_TRUE(f->TankProcedure.TankCalibrationActive());
-  EXPECT_EQ(f->TankTab.StringGrid1.Row(), 3);
-  EXPECT_EQ(f->TankProcedure.SelectedRow(), 3);
+  EXPECT_TRUE(f->TankTab.BitBtn10.Enabled());
+  EXPECT_EQ(f->TankTab.StringGrid1.Row(), c.Selected);
+  EXPECT_EQ(f->TankProcedure.SelectedRow(), c.Selected);
   EXPECT_FALSE(f->Link.Asked(cmd::TableWrite));
   // "Удалить" now acts on the row shown.
   f->TankTab.BitBtn7.Click();
-  EXPECT_EQ(s.H.Dialogs.Questions.back(), "ВНИМАНИЕ|Вы хотите удалить строки начиная с 3?");
+  EXPECT_EQ(s.H.Dialogs.Questions.back(),
+            "ВНИМАНИЕ|Вы хотите удалить строки начиная с " + std::to_string(c.Selected) + "?");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tank, RefusedRows,
+    testing::Values(
+        // 10 l over 10 Hz is a slope of 65536, one more than 16 bits hold.
+        UntravelledCase{"SlopeOf65536",
+                        {{0, 0, 28000}, {10, 80, 27600}, {20, 90, 27590}, {30, 200, 27000}},
+                        "Ошибка! Строка 3: бак велик для диапазона датчика",
+                        3},
+        UntravelledCase{"StepOf16384",
+                        {{0, 0, 28000}, {10, 80, 27600}, {16394, 90, 10000}},
+                        "Ошибка! Строка 3: проверьте объем, шаг больше 16383 л",
+                        3},
+        UntravelledCase{"FallingVolume",
+                        {{0, 0, 28000}, {20, 80, 27600}, {10, 90, 27000}},
+                        "Ошибка! Строка 3: проверьте объем, он меньше прежнего",
+                        3},
+        UntravelledCase{"VolumeAbove16Bits",
+                        {{0, 0, 28000}, {65536, 80, 27600}},
+                        "Ошибка! Строка 2: объем или частота вне 0-65535",
+                        2}),
+    [](const testing::TestParamInfo<UntravelledCase>& i) { return i.param.Name; });
 
 struct SlopeCase {
   const char* Name;
@@ -353,13 +386,21 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   {0, 4096, 999}},
         SlopeCase{"StepOf16383", {0, 16383}, {30000, 10000}, TSlopes::Valid, -1, {0, 53684}},
-        SlopeCase{"StepOf16384", {0, 16384}, {30000, 10000}, TSlopes::DoesNotFit, 1, {0}},
+        SlopeCase{
+            "StepOf16384", {0, 16384}, {30000, 10000}, TSlopes::VolumeStepTooLarge, 1, {0}},
         SlopeCase{"SlopeOf65532", {0, 16382}, {30000, 13617}, TSlopes::Valid, -1, {0, 65532}},
         SlopeCase{
-            "SlopeOf65536", {0, 10, 110}, {20000, 19840, 19740}, TSlopes::DoesNotFit, 2, {0, 4096}},
+            "SlopeOf65536", {0, 10, 110}, {20000, 19840, 19740}, TSlopes::SlopeTooLarge, 2, {0, 4096}},
         SlopeCase{
-            "FallingVolume", {0, 20, 10}, {20000, 19840, 19740}, TSlopes::DoesNotFit, 2, {0, 8192}},
-        SlopeCase{"FrequencyAbove16Bits", {0, 10}, {70000, 19840}, TSlopes::DoesNotFit, 0, {}}),
+            "FallingVolume", {0, 20, 10}, {20000, 19840, 19740}, TSlopes::VolumeFalling, 2, {0, 8192}},
+        SlopeCase{
+            "FrequencyAbove16Bits", {0, 10}, {70000, 19840}, TSlopes::ValueOutOfRange, 0, {}},
+        SlopeCase{"VolumeAbove16Bits",
+                  {60000, 65536},
+                  {20000, 19840},
+                  TSlopes::ValueOutOfRange,
+                  1,
+                  {0}}),
     [](const testing::TestParamInfo<SlopeCase>& i) { return i.param.Name; });
 
 TEST_F(TankProcedure, OneRowTravelsAs27Then26Then27AndTheParametersAreRead) {
@@ -525,6 +566,33 @@ TEST_F(TankProcedure, ContinueReadsTheFileAndTakesPointsAfterIt) {
   EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 15, all));
 }
 
+TEST_F(TankProcedure, PointsTakenAfterAnUnreadableTailAreKept) {
+  const std::vector<Row> rows = {{0, 0, 28000}, {10, 82, 27600}};
+  const std::string tails[] = {
+      std::string("\0", 1) + "00020 0164 27200\r\n",
+      "00020 0164",
+      "x0020 0164 27200\r\n",
+  };
+  StartAt(30);
+  for (const std::string& tail : tails) {
+    SCOPED_TRACE(testing::PrintToString(tail));
+    WriteFileBytes(TableFile("А123ВС"), FileBytes(kHeader, 10, rows) + tail);
+    s.H.Dialogs.Files.push_back(TableFile("А123ВС").string());
+    f->TankTab.BitBtn6.Click();
+    ASSERT_TRUE(f->TankProcedure.TankCalibrationActive());
+    EXPECT_EQ(Rows(), rows);
+    Accept();
+    std::vector<Row> all = rows;
+    all.push_back(Reading(20));
+    EXPECT_EQ(Rows(), all);
+    EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, all));
+    // The next continue starts from a fresh calibration in progress; refused finish first.
+    s.H.Dialogs.AnswerTo[kFinished] = false;
+    f->TankTab.BitBtn9.Click();
+    f->TankTab.BitBtn6.SetEnabled(true);
+  }
+}
+
 TEST_F(TankProcedure, ContinueRefusesWhatIsNotATableFile) {
   StartAt(0);
   s.H.Dialogs.Files = {std::nullopt, (Tables() / "T_нет.tar").string(),
@@ -633,11 +701,12 @@ TEST_F(TankProcedure, PointsAreNeitherTakenNorDeletedWhileTheRowsTravel) {
   const size_t before = s.SentCount();
   Finish();
   ASSERT_TRUE(s.RunUntil([&] { return s.SentCommandsFrom(before).size() == 2; }, 1000));
-  // Switching a sensor replacement on and off gives the buttons back mid-write.
+  // A sensor replacement cannot start mid-write, so it cannot give the buttons back.
   f->TankTab.BitBtn15.Click();
-  f->TankTab.BitBtn15.Click();
-  ASSERT_TRUE(f->TankTab.BitBtn10.Enabled());
-  ASSERT_TRUE(f->TankTab.BitBtn7.Enabled());
+  EXPECT_EQ(f->TankTab.BitBtn15.Caption(), "Замена датчика");
+  EXPECT_FALSE(f->TankTab.BitBtn10.Enabled());
+  // Nor would the buttons act if something else did.
+  f->TankTab.EnablePointButtons(true);
   Accept();
   s.H.Dialogs.AnswerTo["Вы хотите удалить строки начиная с 2?"] = true;
   f->TankTab.StringGrid1.ClickRow(2);
@@ -649,6 +718,75 @@ TEST_F(TankProcedure, PointsAreNeitherTakenNorDeletedWhileTheRowsTravel) {
             (std::vector<sim::TStoredPoint>{{28000, 0, 0}, {27600, 10, 1638}, {27200, 20, 1638}}));
   EXPECT_EQ(Rows(), rows);
   EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, rows));
+}
+
+TEST_F(TankProcedure, NoRecalculationWhileTheRowsTravel) {
+  StartAt(0);
+  StartCalibration();
+  for (int litres : {0, 10, 20}) {
+    Fill(litres);
+    Accept();
+  }
+  const std::vector<Row> rows = Rows();
+  // The replacement is ready to recalculate when the fitter finishes.
+  f->TankTab.BitBtn15.Click();
+  f->ReplacementPanel.BitBtn17.Click();
+  f->ReplacementPanel.RxSpinEdit6.TypeText("20000");
+  f->ReplacementPanel.RxSpinEdit7.TypeText("4000");
+  f->ReplacementPanel.VrMediaButton7.Click();
+  ASSERT_TRUE(f->ReplacementPanel.BitBtn18.Enabled());
+  const size_t before = s.SentCount();
+  Finish();
+  // 27 and the first two rows have gone out.
+  ASSERT_TRUE(s.RunUntil([&] { return s.SentCommandsFrom(before).size() == 3; }, 1000));
+  f->ReplacementPanel.BitBtn18.Click();
+  f->TankTab.BitBtn15.Click();
+  EXPECT_EQ(f->TankTab.BitBtn15.Caption(), "Отмена замены");
+  EXPECT_EQ(Rows(), rows);
+  ASSERT_TRUE(s.RunUntil([&] { return WriteEnded(); }, 3000));
+  // Every row the sensor holds is a row of the table on screen and in the file, with its slope.
+  EXPECT_EQ(StoredTable(),
+            (std::vector<sim::TStoredPoint>{{28000, 0, 0}, {27600, 10, 1638}, {27200, 20, 1638}}));
+  EXPECT_EQ(Rows(), rows);
+  EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, rows));
+  // Once the write is over the recalculation works.
+  f->ReplacementPanel.BitBtn18.Click();
+  EXPECT_NE(Rows(), rows);
+}
+
+TEST_F(TankProcedure, LeavingTheReplacementGivesThePointButtonsTheirStateBack) {
+  StartAt(0);
+  StartCalibration();
+  for (int litres : {0, 10, 20}) {
+    Fill(litres);
+    Accept();
+  }
+  Finish();
+  ASSERT_TRUE(s.RunUntil([&] { return WriteEnded(); }, 3000));
+  // No calibration in progress: "Принять", "Удалить", "Редактировать" are off and stay off.
+  for (int pass = 0; pass < 2; ++pass) {
+    f->TankTab.BitBtn15.Click();
+    ASSERT_EQ(f->TankTab.BitBtn15.Caption(), "Отмена замены");
+    if (pass == 1) {
+      f->ReplacementPanel.BitBtn17.Click();
+      f->ReplacementPanel.RxSpinEdit6.TypeText("20000");
+      f->ReplacementPanel.RxSpinEdit7.TypeText("4000");
+      f->ReplacementPanel.VrMediaButton7.Click();
+      f->ReplacementPanel.BitBtn18.Click();  // recalculates and leaves the mode
+    } else {
+      f->TankTab.BitBtn15.Click();
+    }
+    EXPECT_EQ(f->TankTab.BitBtn15.Caption(), "Замена датчика");
+    for (TControl* b : {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8})
+      EXPECT_FALSE(b->Enabled()) << b->Name() << " pass " << pass;
+  }
+  // A calibration in progress gets them back enabled.
+  Continue(kMine, {{0, 0, 28000}, {10, 80, 27600}, {20, 160, 27200}});
+  f->TankTab.BitBtn15.Click();
+  EXPECT_FALSE(f->TankTab.BitBtn10.Enabled());
+  f->TankTab.BitBtn15.Click();
+  for (TControl* b : {&f->TankTab.BitBtn10, &f->TankTab.BitBtn7, &f->TankTab.BitBtn8})
+    EXPECT_TRUE(b->Enabled()) << b->Name();
 }
 
 }  // namespace

@@ -73,8 +73,10 @@ TEST(CalibrationRecord, FrequencyReaderOnDamagedFiles) {
       // The letters are skipped, not compared; nothing after F2 is read.
       {"other letters", "xy12000abc3000", true, 12000, 3000},
       {"blanks before the numbers", "F1   700 F2  \r\n 20", true, 700, 20},
-      // Five characters at most: the sixth digit is the first skipped character.
-      {"six digits", "F1 123456 F2 7", true, 12345, 2},
+      // Five characters at most: a longer number is a damaged record, not two numbers.
+      {"six digits in F1", "F1 123456 F2 7", false, 0, 0},
+      {"six digits in F2", "F1 12000 F2 030000 ", false, 0, 0},
+      {"numbers beyond 32 bits", "F1 4294967297 F2 99999999999", false, 0, 0},
       {"empty", "", false, 0, 0},
       {"ends in the prefix", "F", false, 0, 0},
       {"ends after F1", "F1 12000", false, 0, 0},

@@ -322,20 +322,22 @@ TEST_F(LinkTest, CalibrationWriteReportsRangeAndChecksTheReadBack) {
   struct Case {
     int32_t f1, f2;
     const char* text;
+    bool misstored;  // the sensor reads back another F2: the text is taken back
   };
-  const Case cases[] = {{6049, 4000, "Откалибровано для диапазона 1024"},
-                        {6050, 4000, "Откалибровано для диапазона 2048"},
-                        {8097, 4000, "Откалибровано для диапазона 2048"},
-                        {8098, 4000, "Откалибровано для диапазона 4096"}};
+  const Case cases[] = {{6049, 4000, "Откалибровано для диапазона 1024", false},
+                        {6050, 4000, "Откалибровано для диапазона 2048", false},
+                        {8097, 4000, "Откалибровано для диапазона 2048", false},
+                        {8098, 4000, "Откалибровано для диапазона 4096", false},
+                        {8098, 4000, "", true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(std::string(c.text) + (c.misstored ? " misstored" : ""));
     Harness hh;
     ScriptedSensor s(hh);
     TForm1& f = hh.StartStreaming();
     f.Calibration.Pair.F1 = c.f1;
     f.Calibration.Pair.F2 = c.f2;
     s.Params.FEmpty = static_cast<uint16_t>(c.f1);
-    s.Params.FFull = static_cast<uint16_t>(c.f1 == 6049 ? 1 : c.f2);  // first case: mismatch
+    s.Params.FFull = static_cast<uint16_t>(c.misstored ? 1 : c.f2);
     f.Link.Ask(cmd::WriteEmptyFrequency);
     ASSERT_TRUE(hh.Clock.RunUntilCondition([&] { return s.Requests.size() >= 6; }, 2000));
     EXPECT_EQ(
@@ -347,7 +349,7 @@ TEST_F(LinkTest, CalibrationWriteReportsRangeAndChecksTheReadBack) {
     EXPECT_EQ(s.Requests[4][2], 5);
     hh.Clock.RunFor(50);
     EXPECT_EQ(f.CalibrationTab.StaticText29.Caption(), c.text);
-    if (c.f1 == 6049) {
+    if (c.misstored) {
       EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Запись калибровки ошибка");
     } else {
       EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "");

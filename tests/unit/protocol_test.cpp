@@ -182,6 +182,16 @@ TEST_F(Protocol, IdentityBeforeAnySensorAnsweredAndTheDate) {
             Expected("", fields));
 }
 
+TEST_F(Protocol, IdentityIsThatOfTheLatestIdentityAnswer) {
+  SetRows(1);
+  // Command 2 carries Id1, Id2 and Id3 (low byte first): 7, 3, 0x3039 = 12345.
+  const auto id = Harness::Answer(1, 2, {7, 3, 0x39, 0x30});
+  f.ApdComPort1TriggerAvail(id.data(), id.size());
+  TProtocolFields fields;
+  fields.Identity = "07 03 12345";
+  EXPECT_EQ(Written(), Expected(Alone(1, 10), fields));
+}
+
 TEST_F(Protocol, AnOlderProtocolIsReplacedWithoutAQuestion) {
   WriteFileBytes(ProtocolFile(), std::string(5000, 'o'));
   SetRows(2);

@@ -319,6 +319,7 @@ TEST_F(Replacement, TheRecalculatedTableIsShownAndStoredAndTheModeEnds) {
     fs::remove(TableFile());
     ShowTable(c.rows);
     f->TankTab.StringGrid1.SetTopRow(3);
+    f->TankTab.EnablePointButtons(true);  // a calibration in progress
     f->TankTab.BitBtn15.Click();
     if (c.fromRecord) {
       FromFile(Record(c.f1, c.f2));

@@ -46,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Control characters: C0 (NUL, tab, line end), DEL, C1 (U+0085).
         TNumberCase{std::string("a\0b", 3), false}, TNumberCase{"a\tb", false},
         TNumberCase{"a\nb", false}, TNumberCase{"a\x7F", false}, TNumberCase{"a\xC2\x85", false},
+        // Characters the files cannot hold in Windows-1251; those it has are kept.
+        TNumberCase{"А123ВС✓", false}, TNumberCase{"aß", false}, TNumberCase{"a\xFF", false},
+        TNumberCase{"Ё€5", true},
         // Only dots.
         TNumberCase{".", false}, TNumberCase{"..", false}, TNumberCase{"....", false}));
 
