@@ -393,6 +393,21 @@ TEST_F(WindowTest, HeadingIsDrawnInAFaceWithTheDesignedWidths) {
   EXPECT_LE(heading->fontMetrics().horizontalAdvance(heading->text()), heading->width());
 }
 
+// The messages this tool adds are read whole on the message line, with the longest row number.
+TEST_F(WindowTest, AddedMessagesFitTheMessageLine) {
+  auto* line = Widget<QLabel>("StaticText2");
+  std::vector<std::string> texts = {MsgEditBeyondVolumeLimit(16383)};
+  for (TSlopes reason : {TSlopes::ValueOutOfRange, TSlopes::VolumeFalling,
+                         TSlopes::VolumeStepTooLarge, TSlopes::SlopeTooLarge}) {
+    texts.push_back(RefusedTableMessage({reason, kMaxTankPoints - 1}));
+  }
+  for (const std::string& text : texts) {
+    form.StatusLine.ShowError(text);
+    EXPECT_EQ(line->text().toStdString(), text);
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width()) << text;
+  }
+}
+
 TEST_F(WindowTest, ChoicesReachTheModels) {
   form.SensorTabs.Enable();
   Show();
