@@ -10,6 +10,7 @@
 #include <QPrinter>
 
 #include "app/form.h"
+#include "gui/export_dialog.h"
 #include "gui/protocol_document.h"
 #include "gui/table_chart.h"
 #include "report/protocol_content.h"
@@ -27,10 +28,11 @@ TableMenu::TableMenu(TForm1& form, QAbstractItemView* grid, QWidget* window)
   menu_->setAccessibleName("Меню таблицы тарировки");
   chart_ = menu_->addAction("График тарировки", this, [this] { ShowChart(); });
   csv_ = menu_->addAction("Экспорт в CSV…", this, [this] { form_.Protocol.ExportTankTableCsv(); });
+  export_ = menu_->addAction("Экспорт таблицы…", this, [this] { ExportTable(); });
   menu_->addSeparator();
   pdf_ = menu_->addAction("Протокол в PDF…", this, [this] { SaveProtocolPdf(); });
   print_ = menu_->addAction("Печать протокола…", this, [this] { PrintProtocol(); });
-  for (QAction* a : {chart_, csv_, pdf_, print_}) a->setObjectName(a->text());
+  for (QAction* a : {chart_, csv_, export_, pdf_, print_}) a->setObjectName(a->text());
 
   ChoosePrinter = [this](QPrinter& printer) {
     QPrintDialog dialog(&printer, window_);
@@ -63,7 +65,7 @@ ChartWindow* TableMenu::Chart() const {
 
 void TableMenu::UpdateItems() {
   const bool enabled = form_.Protocol.TableMenuEnabled();
-  for (QAction* a : {chart_, csv_, pdf_, print_}) a->setEnabled(enabled);
+  for (QAction* a : {chart_, csv_, export_, pdf_, print_}) a->setEnabled(enabled);
 }
 
 void TableMenu::Open(const QPoint& globalPos) {
@@ -98,6 +100,23 @@ void TableMenu::ShowChart() {
   chartWindow_->show();
   chartWindow_->raise();
   chartWindow_->activateWindow();
+}
+
+void TableMenu::ExportTable() {
+  if (!form_.Protocol.TableMenuEnabled()) return;
+  // A dialog closed a moment ago may not be deleted yet.
+  if (exportDialog_ && exportDialog_->isVisible()) {
+    exportDialog_->raise();
+    return;
+  }
+  auto* dialog = new TableExportDialog(form_, window_);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  exportDialog_ = dialog;
+  dialog->open();
+}
+
+QDialog* TableMenu::ExportDialog() const {
+  return exportDialog_ && exportDialog_->isVisible() ? exportDialog_.data() : nullptr;
 }
 
 void TableMenu::SaveProtocolPdf() {

@@ -9,6 +9,7 @@
 
 class QAbstractItemView;
 class QAction;
+class QDialog;
 class QMenu;
 class QPrinter;
 class QWidget;
@@ -31,6 +32,7 @@ class TableMenu : public QObject {
   QMenu* Menu() const { return menu_; }
   QAction* ChartAction() const { return chart_; }
   QAction* CsvAction() const { return csv_; }
+  QAction* ExportAction() const { return export_; }
   QAction* PdfAction() const { return pdf_; }
   QAction* PrintAction() const { return print_; }
   // The chart window once opened, else nullptr.
@@ -41,6 +43,10 @@ class TableMenu : public QObject {
 
   // "График тарировки": shows the chart window, raised.
   void ShowChart();
+  // "Экспорт таблицы…": the format dialog, then the save dialog.
+  void ExportTable();
+  // The format dialog while it is open, else nullptr.
+  QDialog* ExportDialog() const;
   // "Протокол в PDF…".
   void SaveProtocolPdf();
   // "Печать протокола…".
@@ -64,9 +70,11 @@ class TableMenu : public QObject {
   QMenu* menu_;
   QAction* chart_;
   QAction* csv_;
+  QAction* export_;
   QAction* pdf_;
   QAction* print_;
   QPointer<ChartWindow> chartWindow_;
+  QPointer<QDialog> exportDialog_;
   int watch_ = 0;
 };
 

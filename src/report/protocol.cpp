@@ -130,9 +130,13 @@ bool TProtocol::WriteExportFile(const std::string& path, const std::string& byte
 }
 
 void TProtocol::ExportTankTableCsv() {
-  if (!TableMenuEnabled()) return;
-  const auto path = ChooseExportFile(TExportFile::Csv);
-  if (path) WriteExportFile(*path, TankTableCsv(d_.Model.Table));
+  ExportTable(TExportFile::Csv);
+}
+
+void TProtocol::ExportTable(TExportFile kind) {
+  if (!TableMenuEnabled() || kind == TExportFile::Pdf) return;
+  const auto path = ChooseExportFile(kind);
+  if (path) WriteExportFile(*path, TableFormatBytes(d_.Model.Table, kind));
 }
 
 }  // namespace lot5

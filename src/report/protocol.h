@@ -54,6 +54,9 @@ class TProtocol {
   bool WriteExportFile(const std::string& path, const std::string& bytes);
   // "Экспорт в CSV…": asks where and writes the table on screen.
   void ExportTankTableCsv();
+  // "Экспорт таблицы…" once the format is chosen: asks where and writes the table on screen
+  // in that format.
+  void ExportTable(TExportFile kind);
 
  private:
   TDeps d_;

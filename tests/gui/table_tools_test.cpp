@@ -10,7 +10,13 @@
 #include <QChartView>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintDialog>
@@ -22,6 +28,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "gui/export_dialog.h"
 #include "gui/main_window.h"
 #include "gui/qt_platform.h"
 #include "gui/table_chart.h"
@@ -125,14 +132,14 @@ TEST_F(TableToolsTest, MenuKeyAndShiftF10OpenTheMenuWithNamedItemsDisabledWithou
   ASSERT_NE(grid, nullptr);
   grid->setFocus();
   QMenu* menu = Tools().Menu();
-  const QStringList names = {"График тарировки", "Экспорт в CSV…", "Протокол в PDF…",
-                             "Печать протокола…"};
+  const QStringList names = {"График тарировки", "Экспорт в CSV…", "Экспорт таблицы…",
+                             "Протокол в PDF…", "Печать протокола…"};
 
   QTest::keyClick(grid, Qt::Key_Menu);
   ASSERT_TRUE(menu->isVisible());
   auto items = AccessibleItems();
-  ASSERT_EQ(items.size(), 4u);
-  for (int i = 0; i < 4; ++i) {
+  ASSERT_EQ(items.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(items[i].first, names[i]);
     EXPECT_FALSE(items[i].second) << names[i].toStdString();
   }
@@ -145,8 +152,8 @@ TEST_F(TableToolsTest, MenuKeyAndShiftF10OpenTheMenuWithNamedItemsDisabledWithou
   QTest::keyClick(grid, Qt::Key_F10, Qt::ShiftModifier);
   ASSERT_TRUE(menu->isVisible());
   items = AccessibleItems();
-  ASSERT_EQ(items.size(), 4u);
-  for (int i = 0; i < 4; ++i) EXPECT_TRUE(items[i].second) << names[i].toStdString();
+  ASSERT_EQ(items.size(), 5u);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(items[i].second) << names[i].toStdString();
   // The first item is active: Enter opens the chart window.
   QTest::keyClick(menu, Qt::Key_Return);
   EXPECT_FALSE(menu->isVisible());
@@ -391,18 +398,104 @@ TEST_F(TableToolsTest, PrintDialogOffersNoPageRange) {
 }
 
 TEST_F(TableToolsTest, WithAnEmptyTableTheItemsDoNothing) {
-  for (QAction* a :
-       {Tools().ChartAction(), Tools().CsvAction(), Tools().PdfAction(), Tools().PrintAction()}) {
+  for (QAction* a : {Tools().ChartAction(), Tools().CsvAction(), Tools().ExportAction(),
+                     Tools().PdfAction(), Tools().PrintAction()}) {
     EXPECT_FALSE(a->isEnabled());
   }
   int asked = 0;
   Tools().ChoosePrinter = [&](QPrinter&) { return ++asked, false; };
+  Tools().ExportTable();
+  EXPECT_EQ(Tools().ExportDialog(), nullptr);
   Tools().ShowChart();
   Tools().SaveProtocolPdf();
   Tools().PrintProtocol();
   EXPECT_EQ(Tools().Chart(), nullptr);
   EXPECT_TRUE(dialogs.SaveDialogs.empty());
   EXPECT_EQ(asked, 0);
+}
+
+// Each format written through the window from a ten-row table reads back into that table.
+TEST_F(TableToolsTest, EachExportFormatReadsBackIntoTheTable) {
+  Show();
+  Fill(10);
+  FillHeader();
+  // (N, litres) of the table: code 100 + 40 i, volume 10 i.
+  std::vector<std::pair<int, double>> table;
+  for (int i = 0; i < 10; ++i) table.emplace_back(100 + 40 * i, 10 * i);
+
+  const auto readBack = [](TExportFile kind, const QByteArray& bytes) {
+    std::vector<std::pair<int, double>> rows;
+    const QString text = QString::fromUtf8(bytes);
+    QStringList lines = text.split("\r\n", Qt::SkipEmptyParts);
+    if (kind == TExportFile::SpreadsheetCsv) {
+      EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));  // the byte order mark
+      EXPECT_EQ(lines.takeFirst().remove(QChar(0xFEFF)),
+                QString("Код уровня N;Объем (л);Частота F"));
+      for (const QString& line : lines) {
+        const QStringList cells = line.split(';');  // three columns
+        EXPECT_EQ(cells.size(), 3) << line.toStdString();
+        rows.emplace_back(cells[0].toInt(), QString(cells[1]).replace(',', '.').toDouble());
+      }
+    } else if (kind == TExportFile::Pairs) {
+      for (const QString& line : lines) {
+        const QStringList cells = line.split('\t');
+        EXPECT_EQ(cells.size(), 2) << line.toStdString();
+        rows.emplace_back(cells[0].toInt(), cells[1].toDouble());
+      }
+    } else {
+      const QJsonArray items = QJsonDocument::fromJson(text.toUtf8()).array();
+      for (const QJsonValue& v : items) {
+        const QJsonObject o = v.toObject();
+        if (kind == TExportFile::JsonPoints) {
+          rows.emplace_back(o["in"].toInt(), o["out"].toDouble());
+        } else {
+          rows.emplace_back(o["x"].toInt(), o["a"].toDouble() * o["x"].toInt() + o["b"].toDouble());
+        }
+      }
+    }
+    return rows;
+  };
+
+  const QString tables = QString::fromStdString(form.App.Folders.TablesFolder);
+  for (size_t k = 0; k < TableFormats().size(); ++k) {
+    const TExportFile kind = TableFormats()[k].Kind;
+    SCOPED_TRACE(TableFormats()[k].Caption);
+    Tools().ExportAction()->trigger();
+    auto* dialog = qobject_cast<TableExportDialog*>(Tools().ExportDialog());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->Warning().isEmpty());
+    auto* choice = dialog->findChild<QRadioButton*>(QString("ExportFormat%1").arg(k));
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->accessibleName(), QString::fromUtf8(TableFormats()[k].Caption));
+    QTest::mouseClick(choice, Qt::LeftButton);
+    EXPECT_EQ(dialog->Format(), kind);
+    const QString path = tables + QString("out%1").arg(k);
+    dialogs.SaveFiles.push_back(path.toStdString());
+    QTest::mouseClick(dialog->findChild<QPushButton*>("ExportSave"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.SaveDialogs.back().Folder, tables.toStdString());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto rows = readBack(kind, file.readAll());
+    ASSERT_EQ(rows.size(), table.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].first, table[i].first);
+      EXPECT_NEAR(rows[i].second, table[i].second, 0.001);
+    }
+  }
+
+  // A level code that does not rise is named before anything is written; cancelling writes
+  // nothing.
+  form.TankTable.Table.LevelCode[4] = form.TankTable.Table.LevelCode[3];
+  form.TankTable.TableChanged();
+  Tools().ExportAction()->trigger();
+  auto* dialog = qobject_cast<TableExportDialog*>(Tools().ExportDialog());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->Warning(), QString("Внимание! Код уровня N не растет в строке 5. Таблица "
+                                       "будет записана как есть; платформа может ее не принять."));
+  const size_t asked = dialogs.SaveDialogs.size();
+  QTest::mouseClick(dialog->findChild<QPushButton*>("ExportCancel"), Qt::LeftButton);
+  EXPECT_EQ(dialogs.SaveDialogs.size(), asked);
 }
 
 // The real save dialog: opened in the proposed folder with the proposed name; a name typed

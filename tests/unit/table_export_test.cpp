@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <random>
+#include <sstream>
 
 #include "report/protocol_content.h"
 #include "support/fakes.h"
@@ -37,6 +40,110 @@ TEST(TankTableCsv, HeaderThenOneRowPerTableRowCodeVolumeFrequency) {
                                  "12345,16383,1200\r\n");
   t.PointCount = 0;
   EXPECT_EQ(TankTableCsv(t), kCsvHeader);
+}
+
+// 10 l over 82 codes, 15 l over 118, 15 l over 100, then the last row.
+void SetSample(TTankTable& t) {
+  SetTableRows(t, {{0, 0, 28000, 0}, {10, 82, 27600, 0}, {25, 200, 27000, 0}, {40, 300, 26500, 0}});
+}
+
+TEST(TableFormats, EachFormatsBytesForASampleTable) {
+  TTankTable t;
+  SetSample(t);
+  const std::string bom = "\xEF\xBB\xBF";
+  // 10/82 = 0.1219512195.. -> 0.121951220; 15/118 = 0.1271186440.. -> 0.127118644, whose
+  // offset 10 - 0.127118644 x 82 = -0.423728808 -> -0.423729; 15/100 = 0.15, 25 - 30 = -5.
+  const std::pair<TExportFile, std::string> cases[] = {
+      {TExportFile::SpreadsheetCsv, bom +
+                                        "Код уровня N;Объем (л);Частота F\r\n"
+                                        "0;0;28000\r\n82;10;27600\r\n200;25;27000\r\n"
+                                        "300;40;26500\r\n"},
+      {TExportFile::Pairs, "0\t0\r\n82\t10\r\n200\t25\r\n300\t40\r\n"},
+      {TExportFile::JsonPoints,
+       "[\n"
+       "  {\"in\": 0, \"out\": 0},\n"
+       "  {\"in\": 82, \"out\": 10},\n"
+       "  {\"in\": 200, \"out\": 25},\n"
+       "  {\"in\": 300, \"out\": 40}\n"
+       "]\n"},
+      {TExportFile::JsonSegments,
+       "[\n"
+       "  {\"x\": 0, \"a\": 0.12195122, \"b\": 0},\n"
+       "  {\"x\": 82, \"a\": 0.127118644, \"b\": -0.423729},\n"
+       "  {\"x\": 200, \"a\": 0.15, \"b\": -5},\n"
+       "  {\"x\": 300, \"a\": 0, \"b\": 40}\n"
+       "]\n"},
+  };
+  for (const auto& [kind, bytes] : cases) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    EXPECT_EQ(TableFormatBytes(t, kind), bytes);
+  }
+  t.PointCount = 0;
+  EXPECT_EQ(TankTableJsonPoints(t), "[]\n");
+  EXPECT_EQ(TankTableSpreadsheetCsv(t), bom + "Код уровня N;Объем (л);Частота F\r\n");
+}
+
+// litres = a·N + b of the segment whose x is the last not above N.
+double Evaluate(const std::string& json, int32_t n) {
+  double litres = -1;
+  std::istringstream lines(json);
+  std::string line;
+  while (std::getline(lines, line)) {
+    long long x = 0;
+    double a = 0, b = 0;
+    if (std::sscanf(line.c_str(), " {\"x\": %lld, \"a\": %lf, \"b\": %lf}", &x, &a, &b) != 3) {
+      continue;
+    }
+    if (x <= n) litres = a * n + b;
+  }
+  return litres;
+}
+
+TEST(TableFormats, TheSegmentTableGivesBackEveryRowsLitres) {
+  std::mt19937 rng(20261215);
+  std::vector<std::vector<TTankPoint>> tables = {
+      {{0, 0, 28000, 0}, {16383, 1, 27000, 0}},             // a slope of 16383 l per code
+      {{0, 0, 28000, 0}, {1, 4095, 27000, 0}},              // 1 l over the whole range
+      {{0, 7, 28000, 0}, {3, 10, 27000, 0}, {10, 13, 26000, 0}}};  // thirds
+  for (int k = 0; k < 50; ++k) {
+    std::vector<TTankPoint> rows;
+    int32_t v = 0, n = static_cast<int32_t>(rng() % 50);
+    for (int i = 0; i < 2 + static_cast<int>(rng() % 60); ++i) {
+      rows.push_back({v, n, 30000 - i, 0});
+      v += static_cast<int32_t>(rng() % 300);
+      n += 1 + static_cast<int32_t>(rng() % 200);
+    }
+    tables.push_back(rows);
+  }
+  for (const auto& rows : tables) {
+    TTankTable t;
+    SetTableRows(t, rows);
+    const std::string json = TankTableJsonSegments(t);
+    for (const TTankPoint& p : rows) {
+      EXPECT_NEAR(Evaluate(json, p.LevelCode), p.Volume, 0.001) << "N " << p.LevelCode;
+    }
+  }
+}
+
+TEST(TableFormats, RowsWhoseLevelCodeDoesNotRiseAreNamed) {
+  TTankTable t;
+  SetTableRows(t, {{0, 10, 30000, 0},
+                   {10, 20, 29000, 0},
+                   {20, 20, 28000, 0},  // equal
+                   {30, 15, 27000, 0},  // lower
+                   {40, 40, 26000, 0}});
+  EXPECT_EQ(NonRisingRows(t), (std::vector<int>{3, 4}));
+  EXPECT_EQ(NonRisingWarning({3, 4}),
+            "Внимание! Код уровня N не растет в строках 3, 4. Таблица будет записана как есть; "
+            "платформа может ее не принять.");
+  EXPECT_EQ(NonRisingWarning({2}),
+            "Внимание! Код уровня N не растет в строке 2. Таблица будет записана как есть; "
+            "платформа может ее не принять.");
+  EXPECT_EQ(NonRisingWarning({}), "");
+  // Nothing is dropped: every row is written, a segment that cannot rise keeps its litres.
+  const std::string json = TankTableJsonSegments(t);
+  EXPECT_NE(json.find("{\"x\": 20, \"a\": 0, \"b\": 20}"), std::string::npos) << json;
+  EXPECT_EQ(TankTablePairs(t), "10\t0\r\n20\t10\r\n20\t20\r\n15\t30\r\n40\t40\r\n");
 }
 
 TEST(TankCurve, MarksEveryPointWhoseFrequencyIsNotBelowThePreviousOne) {
@@ -118,6 +225,11 @@ TEST_F(TableExportTest, SaveDialogsProposeTheWorkFolderAndTheRegistrationNumber)
       // A number that cannot name a file proposes no name; the operator types one.
       {"../А123", TExportFile::Csv, "ТАБЛИЦЫ/", "", "таблица CSV (*.csv)|*.csv"},
       {"А1:23", TExportFile::Pdf, "ПРОТОКОЛ/", "", "протокол PDF (*.pdf)|*.pdf"},
+      {"А123ВС", TExportFile::SpreadsheetCsv, "ТАБЛИЦЫ/", "T_А123ВС.csv",
+       "таблица CSV (*.csv)|*.csv"},
+      {"А123ВС", TExportFile::Pairs, "ТАБЛИЦЫ/", "T_А123ВС.txt", "текст (*.txt)|*.txt"},
+      {"А123ВС", TExportFile::JsonPoints, "ТАБЛИЦЫ/", "T_А123ВС.json", "JSON (*.json)|*.json"},
+      {"А123ВС", TExportFile::JsonSegments, "ТАБЛИЦЫ/", "T_А123ВС.json", "JSON (*.json)|*.json"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
@@ -143,6 +255,13 @@ TEST_F(TableExportTest, CsvExportWritesTheChosenFile) {
   h.Dialogs.SaveFiles.push_back(target.string());
   f.Protocol.ExportTankTableCsv();
   EXPECT_EQ(ReadFileBytes(target), kCsvHeader + "1,0,2\r\n");
+
+  // The other formats go the same way, each proposing its own extension.
+  const fs::path pairs = Tables() / "fleet.txt";
+  h.Dialogs.SaveFiles.push_back(pairs.string());
+  f.Protocol.ExportTable(TExportFile::Pairs);
+  EXPECT_EQ(h.Dialogs.SaveDialogs.back().FileName, "T_А123ВС.txt");
+  EXPECT_EQ(ReadFileBytes(pairs), "1\t0\r\n");
 }
 
 TEST_F(TableExportTest, CancelledEmptyOrUnwritableExportsWriteNothing) {
