@@ -28,6 +28,22 @@ class TankProcedure : public TankTest {
     ASSERT_TRUE(f->TankProcedure.TankCalibrationActive()) << f->StatusLine.StaticText2.Caption();
   }
   void Accept() { f->TankTab.BitBtn10.Click(); }
+  // A calibration of three points at 0, 10 and 20 l: F 28000, 27600, 27200.
+  void TakeThreePoints() {
+    StartAt(0);
+    StartCalibration();
+    for (int litres : {0, 10, 20}) {
+      Fill(litres);
+      Accept();
+    }
+  }
+  // F1 and F2 typed into the replacement panel and applied.
+  void TypePair(const std::string& f1, const std::string& f2) {
+    f->ReplacementPanel.BitBtn17.Click();
+    f->ReplacementPanel.RxSpinEdit6.TypeText(f1);
+    f->ReplacementPanel.RxSpinEdit7.TypeText(f2);
+    f->ReplacementPanel.VrMediaButton7.Click();
+  }
   // Answers the finish's question with Yes and finishes.
   void Finish() {
     s.H.Dialogs.AnswerTo[kFinished] = true;
@@ -474,12 +490,7 @@ TEST_F(TankProcedure, TheSensorGetsEveryRowWithItsSlopeAndTheTabReturnsToIdle) {
 }
 
 TEST_F(TankProcedure, FinishDuringTheWriteIsIgnored) {
-  StartAt(0);
-  StartCalibration();
-  for (int litres : {0, 10, 20}) {
-    Fill(litres);
-    Accept();
-  }
+  TakeThreePoints();
   const size_t before = s.SentCount();
   Finish();
   f->TankTab.BitBtn9.Click();  // still waiting for the scheduler
@@ -514,12 +525,7 @@ TEST_F(TankProcedure, EditedVolumeIsNotAppliedWhileTheRowsTravel) {
 }
 
 TEST_F(TankProcedure, WriteThatFailedIsStartedAgainByTheNextFinish) {
-  StartAt(0);
-  StartCalibration();
-  for (int litres : {0, 10, 20}) {
-    Fill(litres);
-    Accept();
-  }
+  TakeThreePoints();
   s.Sensor.Faults.Refuse = {12, 26};  // row 0 refused past its limit
   Finish();
   ASSERT_TRUE(s.RunUntil([&] { return f->Link.State() == TLinkState::lsIdle; }, 5000));
@@ -690,12 +696,7 @@ TEST_F(TankProcedure, ABrokenFileOnContinueLeavesTheCalibrationInProgressItsHead
 }
 
 TEST_F(TankProcedure, PointsAreNeitherTakenNorDeletedWhileTheRowsTravel) {
-  StartAt(0);
-  StartCalibration();
-  for (int litres : {0, 10, 20}) {
-    Fill(litres);
-    Accept();
-  }
+  TakeThreePoints();
   const std::vector<Row> rows = Rows();
   Fill(30);  // a lower frequency that would make a valid fourth point
   const size_t before = s.SentCount();
@@ -721,19 +722,11 @@ TEST_F(TankProcedure, PointsAreNeitherTakenNorDeletedWhileTheRowsTravel) {
 }
 
 TEST_F(TankProcedure, NoRecalculationWhileTheRowsTravel) {
-  StartAt(0);
-  StartCalibration();
-  for (int litres : {0, 10, 20}) {
-    Fill(litres);
-    Accept();
-  }
+  TakeThreePoints();
   const std::vector<Row> rows = Rows();
   // The replacement is ready to recalculate when the fitter finishes.
   f->TankTab.BitBtn15.Click();
-  f->ReplacementPanel.BitBtn17.Click();
-  f->ReplacementPanel.RxSpinEdit6.TypeText("20000");
-  f->ReplacementPanel.RxSpinEdit7.TypeText("4000");
-  f->ReplacementPanel.VrMediaButton7.Click();
+  TypePair("20000", "4000");
   ASSERT_TRUE(f->ReplacementPanel.BitBtn18.Enabled());
   const size_t before = s.SentCount();
   Finish();
@@ -755,12 +748,7 @@ TEST_F(TankProcedure, NoRecalculationWhileTheRowsTravel) {
 }
 
 TEST_F(TankProcedure, LeavingTheReplacementGivesThePointButtonsTheirStateBack) {
-  StartAt(0);
-  StartCalibration();
-  for (int litres : {0, 10, 20}) {
-    Fill(litres);
-    Accept();
-  }
+  TakeThreePoints();
   Finish();
   ASSERT_TRUE(s.RunUntil([&] { return WriteEnded(); }, 3000));
   // No calibration in progress: "Принять", "Удалить", "Редактировать" are off and stay off.
@@ -768,10 +756,7 @@ TEST_F(TankProcedure, LeavingTheReplacementGivesThePointButtonsTheirStateBack) {
     f->TankTab.BitBtn15.Click();
     ASSERT_EQ(f->TankTab.BitBtn15.Caption(), "Отмена замены");
     if (pass == 1) {
-      f->ReplacementPanel.BitBtn17.Click();
-      f->ReplacementPanel.RxSpinEdit6.TypeText("20000");
-      f->ReplacementPanel.RxSpinEdit7.TypeText("4000");
-      f->ReplacementPanel.VrMediaButton7.Click();
+      TypePair("20000", "4000");
       f->ReplacementPanel.BitBtn18.Click();  // recalculates and leaves the mode
     } else {
       f->TankTab.BitBtn15.Click();

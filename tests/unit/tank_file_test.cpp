@@ -267,7 +267,7 @@ TEST_F(TankFile, AFileThatIsNotATableChangesOnlyTheEditsReadBeforeTheFault) {
     TTankLoad result;
     std::vector<std::string> edits;  // "old" where the edit keeps its text
   };
-  const std::vector<std::string> old(5, "old");
+  const std::vector<std::string> old(5, "old"), blank(5, "");
   const Case cases[] = {
       {"empty file", "", TTankLoad::BadFile, old},
       {"cut inside line 3's text",
@@ -281,7 +281,7 @@ TEST_F(TankFile, AFileThatIsNotATableChangesOnlyTheEditsReadBeforeTheFault) {
       {"cut before the discreteness",
        " 0\n 0\n 0\n 0\n 0\n",
        TTankLoad::BadFile,
-       {"", "", "", "", ""}},
+       blank},
       {"a length of 31", "31 " + std::string(31, 'x') + "\n 0\n 0\n 0\n 0\n 10\n" + rows,
        TTankLoad::BadFile, old},
       {"a length that is no number",
@@ -292,23 +292,23 @@ TEST_F(TankFile, AFileThatIsNotATableChangesOnlyTheEditsReadBeforeTheFault) {
       {"a number of ten digits in a row",
        " 0\n 0\n 0\n 0\n 0\n 10\n4294967297 00000 15480\n00010 0020 15000\n",
        TTankLoad::BadFile,
-       {"", "", "", "", ""}},
+       blank},
       {"a level code of six digits",
        " 0\n 0\n 0\n 0\n 0\n 10\n00000 123456 15480\n",
        TTankLoad::BadFile,
-       {"", "", "", "", ""}},
+       blank},
       {"a frequency of six digits in the last row",
        " 0\n 0\n 0\n 0\n 0\n 10\n00000 0012 154800",
        TTankLoad::BadFile,
-       {"", "", "", "", ""}},
+       blank},
       {"a discreteness of four digits",
        " 0\n 0\n 0\n 0\n 0\n1000\n" + rows,
        TTankLoad::BadFile,
-       {"", "", "", "", ""}},
+       blank},
       {"a discreteness that is no number",
        " 0\n 0\n 0\n 0\n 0\nx10\n" + rows,
        TTankLoad::BadFile,
-       {"", "", "", "", ""}},
+       blank},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
