@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
   using namespace lot5::gui;
 
   Application app(argc, argv);
+  // Ties the window to its desktop entry (its icon in a Wayland session's task bar).
+  QGuiApplication::setDesktopFileName(LOT5_APP_ID);
   SetUpLookAndFeel(app);
 
   QtDialogs dialogs;
