@@ -1,4 +1,5 @@
 // Program entry: the Qt platform, the form model and its window.
+#include <QIcon>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -16,8 +17,10 @@ int main(int argc, char** argv) {
   using namespace lot5::gui;
 
   Application app(argc, argv);
-  // Ties the window to its desktop entry (its icon in a Wayland session's task bar).
+  // Ties the window to its desktop entry and its icon (none for a build or the portable
+  // archive, which install no icon).
   QGuiApplication::setDesktopFileName(LOT5_APP_ID);
+  QApplication::setWindowIcon(QIcon::fromTheme(LOT5_APP_ID));
   SetUpLookAndFeel(app);
 
   QtDialogs dialogs;
