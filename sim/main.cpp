@@ -237,8 +237,8 @@ int main(int argc, char** argv) {
   }
   // The program's own rule: an installed one keeps its settings and ports/ per user.
   if (programFolder && !settingsFolder) {
-    settingsFolder = lot5::RunsInstalled(*programFolder) ? fs::path(lot5::UserSettingsFolder())
-                                                         : *programFolder;
+    settingsFolder =
+        lot5::RunsInstalled(*programFolder) ? fs::path(lot5::UserSettingsFolder()) : *programFolder;
   }
   if (settingsFolder) {
     const TProgramSettings settings = ReadProgramSettings(*settingsFolder);

@@ -52,8 +52,11 @@ TEST(InstalledFolders, LayoutOfTheInstallRulesDecidesEvenForAWritableFolder) {
   const struct {
     const char* Folder;
     bool Installed;
-  } cases[] = {{"usr/bin", true},       {"usr/bin/", true},     {"opt/bin", false},
-               {"other/build", false}, {"portable/bin", false}};
+  } cases[] = {{"usr/bin", true},
+               {"usr/bin/", true},
+               {"opt/bin", false},
+               {"other/build", false},
+               {"portable/bin", false}};
   for (const auto& c : cases) {
     EXPECT_EQ(RunsInstalled(root.Path() / c.Folder), c.Installed) << c.Folder;
   }
@@ -136,14 +139,13 @@ TEST(InstalledFolders, AFolderThatCannotBeMadeIsNamedInABoxAndNothingGoesElsewhe
   Harness h(program);
   h.SetUserFolders({config, docs});
   h.Start();
-  EXPECT_EQ(h.Dialogs.MessageBoxes,
-            (std::vector<std::string>{
-                "Не удается создать папку " + config,
-                "Не удается создать папку " + docs + "ПРОТОКОЛ/",
-                "Не удается создать папку " + docs + "ТАБЛИЦЫ/",
-                "Не удается создать папку " + docs + "КАЛИБРОВКА/",
-                "Файл Установки.INI не удается открыть",
-            }));
+  EXPECT_EQ(h.Dialogs.MessageBoxes, (std::vector<std::string>{
+                                        "Не удается создать папку " + config,
+                                        "Не удается создать папку " + docs + "ПРОТОКОЛ/",
+                                        "Не удается создать папку " + docs + "ТАБЛИЦЫ/",
+                                        "Не удается создать папку " + docs + "КАЛИБРОВКА/",
+                                        "Файл Установки.INI не удается открыть",
+                                    }));
   EXPECT_TRUE(fs::is_empty(program));
   EXPECT_EQ(h.Port.Sent.size(), 1u);  // the program goes on to the sensor
 }
