@@ -5,9 +5,11 @@
 
 #include <QAbstractButton>
 #include <QDate>
+#include <QFile>
 #include <QFileDialog>
 #include <QFont>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QThread>
@@ -131,9 +133,10 @@ std::optional<std::string> QtSerialPort::Open(int comNumber, const SerialLineSet
       case QSerialPort::PermissionError:
         return QString(
                    "Нет доступа к порту %1: порт занят другой программой или у пользователя "
-                   "нет прав на него. Закройте другую программу или добавьте пользователя в "
-                   "группу dialout (sudo usermod -aG dialout имя_пользователя) и войдите в "
-                   "систему заново.")
+                   "нет прав на него. Закройте другую программу. Если программа только что "
+                   "установлена, отключите адаптер и подключите его снова; если это не "
+                   "помогло, добавьте пользователя в группу dialout (sudo usermod -aG dialout "
+                   "имя_пользователя) и войдите в систему заново.")
             .arg(PortLabel())
             .toStdString();
       case QSerialPort::DeviceNotFoundError:
@@ -392,6 +395,11 @@ void SetUpLookAndFeel(QApplication& app) {
   pal.setColor(QPalette::Window, face);
   pal.setColor(QPalette::Button, face);
   app.setPalette(pal);
+}
+
+std::string DesktopDocumentsFolder() {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return folder.isEmpty() ? std::string() : QFile::encodeName(folder).toStdString();
 }
 
 }  // namespace lot5::gui

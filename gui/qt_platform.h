@@ -134,4 +134,7 @@ class Application : public QApplication {
 // Style, palette and fonts the window is drawn with, the same on every machine.
 void SetUpLookAndFeel(QApplication& app);
 
+// The user's documents folder as the desktop reports it (its bytes); empty when none.
+std::string DesktopDocumentsFolder();
+
 }  // namespace lot5::gui

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console.h"
+#include "platform/work_folders.h"
 #include "program_settings.h"
 #include "pty_host.h"
 #include "sensor_sim.h"
@@ -41,10 +42,14 @@ line, then reads commands on standard input (type "help").
 
 Port:
   --link PATH            make PATH a symbolic link to the terminal (removed at exit)
-  --program-folder DIR   link DIR/ports/COMn; n from --com, else from DIR's settings file
-                         (which may also name the access code)
+  --program-folder DIR   the folder of the program: link ports/COMn in the folder where
+                         that program keeps its settings (DIR itself, or for a program
+                         installed there the user's ~/.config/lot5); n from --com, else
+                         from the settings file there (which may also name the access code)
+  --config-folder DIR    as --program-folder, with the settings and ports/ in DIR itself
   --com N                the port number n
-  --run PROGRAM [ARG...] start PROGRAM once the port is ready; end when it ends
+  --run PROGRAM [ARG...] start PROGRAM once the port is ready; end when it ends. Without
+                         --link or a folder, the folder is that of PROGRAM (found in PATH)
 Sensor:
   --address N            RS-485 number (default 1, or the one the settings file names)
   --version V            version, 0..127 (default 0; 21 reads 2.1)
@@ -74,6 +79,21 @@ bool ParsePair(const std::string& s, double& a, double& b) {
   return static_cast<bool>(in >> a >> comma >> b) && comma == ',' && in.eof();
 }
 
+// The folder of the program that execvp would start; empty when it is not found.
+std::optional<fs::path> ProgramFolderOf(const std::string& program) {
+  std::error_code ec;
+  if (program.find('/') != std::string::npos) {
+    return fs::absolute(fs::path(program), ec).parent_path();
+  }
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const fs::path candidate = fs::absolute(fs::path(dir.empty() ? "." : dir) / program, ec);
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.parent_path();
+  }
+  return std::nullopt;
+}
+
 // Links `link` to the terminal; refuses to replace a link to a real device or a file.
 std::optional<std::string> MakeLink(const fs::path& link, const std::string& target) {
   std::error_code ec;
@@ -100,7 +120,7 @@ std::optional<std::string> MakeLink(const fs::path& link, const std::string& tar
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<fs::path> linkPath, programFolder;
+  std::optional<fs::path> linkPath, programFolder, settingsFolder;
   std::optional<int> com;
   std::vector<std::string> runArgs;
   bool trace = false;
@@ -147,6 +167,8 @@ int main(int argc, char** argv) {
       linkPath = *s;
     } else if (a == "--program-folder" && (s = value())) {
       programFolder = *s;
+    } else if (a == "--config-folder" && (s = value())) {
+      settingsFolder = *s;
     } else if (a == "--com" && (n = intValue(1, 65535))) {
       com = static_cast<int>(*n);
     } else if (a == "--run" && i + 1 < argc) {
@@ -210,12 +232,20 @@ int main(int argc, char** argv) {
       return fail("bad argument " + a + " (see --help)");
     }
   }
-  if (programFolder) {
-    const TProgramSettings settings = ReadProgramSettings(*programFolder);
+  if (!linkPath && !programFolder && !settingsFolder && !runArgs.empty()) {
+    programFolder = ProgramFolderOf(runArgs[0]);
+  }
+  // The program's own rule: an installed one keeps its settings and ports/ per user.
+  if (programFolder && !settingsFolder) {
+    settingsFolder =
+        lot5::RunsInstalled(*programFolder) ? fs::path(lot5::UserSettingsFolder()) : *programFolder;
+  }
+  if (settingsFolder) {
+    const TProgramSettings settings = ReadProgramSettings(*settingsFolder);
     // The port the program will look for, as its settings file names it (1 by default).
     if (!linkPath) {
       const int n = com ? *com : settings.ComPort.value_or(1);
-      linkPath = *programFolder / "ports" / ("COM" + std::to_string(n));
+      linkPath = *settingsFolder / "ports" / ("COM" + std::to_string(n));
     }
     // So is the sensor's number, unless another one is asked for (to practise the search).
     if (!addressGiven && settings.SensorNumber) sim.State.Address = *settings.SensorNumber;

@@ -20,6 +20,11 @@ std::optional<std::string> TApp::ComposeProgramFolder() const {
   return folder;
 }
 
+std::optional<std::string> TApp::ComposeSettingsFolder() const {
+  if (d_.P.UserFolders) return d_.P.UserFolders->Settings;
+  return ComposeProgramFolder();
+}
+
 std::string TApp::SensorNumberText() const {
   return " № ДУ по RS485 = " + std::to_string(Settings.SensorNumber);
 }
@@ -37,19 +42,34 @@ bool TApp::Start() {
   }
   TWorkFolders& f = Folders;
   f.ProgramFolder = *programFolder;
-  f.TablesFolder = f.ProgramFolder + "ТАБЛИЦЫ/";
-  f.ProtocolFolder = f.ProgramFolder + "ПРОТОКОЛ/";
-  f.CalibrationFolder = f.ProgramFolder + "КАЛИБРОВКА/";
-  for (const std::string* folder : {&f.ProtocolFolder, &f.TablesFolder, &f.CalibrationFolder}) {
-    std::error_code ec;  // a folder that cannot be made is not reported
-    fs::create_directories(fs::path(*folder), ec);
+  const std::optional<TUserFolders>& user = d_.P.UserFolders;
+  const std::string settingsFolder = user ? user->Settings : f.ProgramFolder;
+  const std::string documents = user ? user->Documents : f.ProgramFolder;
+  f.TablesFolder = documents + "ТАБЛИЦЫ/";
+  f.ProtocolFolder = documents + "ПРОТОКОЛ/";
+  f.CalibrationFolder = documents + "КАЛИБРОВКА/";
+  // Beside the program a folder that cannot be made is not reported, as in the Windows tool;
+  // an installed program's own folders are, since nothing else would tell where files went.
+  if (user) {
+    std::error_code ec;
+    fs::create_directories(fs::path(settingsFolder), ec);
+    if (!fs::is_directory(fs::path(settingsFolder), ec)) {
+      d_.Boxes.Show(kMsgCannotCreateFolder + settingsFolder);
+    }
   }
-  for (const std::string* folder :
-       {&f.ProgramFolder, &f.ProtocolFolder, &f.TablesFolder, &f.CalibrationFolder}) {
-    RemoveStaleTemporaries(fs::path(*folder));
+  for (const std::string* folder : {&f.ProtocolFolder, &f.TablesFolder, &f.CalibrationFolder}) {
+    std::error_code ec;
+    fs::create_directories(fs::path(*folder), ec);
+    if (user && !fs::is_directory(fs::path(*folder), ec)) {
+      d_.Boxes.Show(kMsgCannotCreateFolder + *folder);
+    }
+  }
+  for (const std::string& folder :
+       {settingsFolder, f.ProtocolFolder, f.TablesFolder, f.CalibrationFolder}) {
+    RemoveStaleTemporaries(fs::path(folder));
   }
 
-  f.SettingsPath = f.ProgramFolder + kSettingsFileName;
+  f.SettingsPath = settingsFolder + kSettingsFileName;
   std::error_code ec;
   if (fs::exists(fs::path(f.SettingsPath), ec)) {
     ReadSettingsFile();
@@ -90,12 +110,12 @@ void TApp::ReadSettingsFile() {
 }
 
 void TApp::SaveSettings() {
-  const std::optional<std::string> programFolder = ComposeProgramFolder();
-  if (!programFolder) {
+  const std::optional<std::string> settingsFolder = ComposeSettingsFolder();
+  if (!settingsFolder) {
     d_.Boxes.Show(kMsgSettingsFile);
     return;
   }
-  Folders.SettingsPath = *programFolder + kSettingsFileName;
+  Folders.SettingsPath = *settingsFolder + kSettingsFileName;
   TIniFile ini;
   ini.WriteInteger(kSectionPort, kKeyPort, Settings.ComPortNumber);
   ini.WriteInteger(kSectionSensor, kKeySensor, Settings.SensorNumber);

@@ -31,6 +31,8 @@ inline constexpr const char* kKeySensor = "№ датчика ";
 inline constexpr const char* kKeyAccessCode = "Код доступа";
 inline constexpr const char* kMsgSettingsFile = "Файл Установки.INI не удается открыть";
 inline constexpr const char* kMsgNoProgramFolder = "Не удается определить папку программы";
+// Followed by the folder's path.
+inline constexpr const char* kMsgCannotCreateFolder = "Не удается создать папку ";
 // The settings file is under 200 bytes; anything far bigger is not one.
 inline constexpr size_t kSettingsReadLimitBytes = 64 * 1024;
 inline constexpr const char* kMsgPortMissing = "Запрашиваемый номер COM порта отсутствует";
@@ -88,6 +90,8 @@ class TApp {
  private:
   // The folder of the program file with a final '/'; nullopt when it cannot be told.
   std::optional<std::string> ComposeProgramFolder() const;
+  // Where Установки.ini lives: the installed program's settings folder, else the program's.
+  std::optional<std::string> ComposeSettingsFolder() const;
   void ReadSettingsFile();
   // The link talks to the settings' number (its low byte, as the wire holds one).
   void UseSettingsNumber();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/work_folders.h"
+
 namespace lot5 {
 
 // The link's timers, by role.
@@ -116,6 +118,8 @@ struct TPlatform {
   IPortList& PortList;
   IProcess& Process;
   std::string ProgramFile;  // full path of the running program file
+  // Set for an installed program: its files go there instead of beside the program file.
+  std::optional<TUserFolders> UserFolders = std::nullopt;
 };
 
 }  // namespace lot5

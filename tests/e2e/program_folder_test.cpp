@@ -1,4 +1,5 @@
-// The program itself run from a folder whose name is not UTF-8.
+// The program itself run from a folder whose name is not UTF-8; the simulator finding the
+// port folder of a program by the program's rule.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -6,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "gui/event_wait.h"
+#include "live_program.h"
 #include "support/fakes.h"
 
 extern char** environ;
@@ -53,6 +56,39 @@ TEST(ProgramFolder, FolderNamedInWindows1251BytesHoldsTheProgramsFiles) {
   waitpid(pid, nullptr, 0);
   EXPECT_TRUE(allMade);
   for (const auto& p : made) EXPECT_TRUE(fs::exists(p)) << p;
+}
+
+// lot5-sim --program-folder links the port where that program looks for it: per user for a
+// program installed there, beside it otherwise; --config-folder names that folder itself.
+TEST(ProgramFolder, SimulatorLinksThePortWhereTheProgramLooksForIt) {
+  test::TempFolder root;
+  const fs::path installed = root.Path() / "usr/bin", build = root.Path() / "build",
+                 config = root.Path() / "cfg", own = root.Path() / "own";
+  // The log goes into the port folder, so each exists beforehand.
+  for (const fs::path& f :
+       {installed, root.Path() / "usr/share/lot5", build, config / "lot5", own}) {
+    fs::create_directories(f);
+  }
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  const struct {
+    std::vector<std::string> Args;
+    fs::path PortFolder;
+  } cases[] = {{{"--program-folder", installed.string()}, config / "lot5"},
+               {{"--program-folder", build.string()}, build},
+               {{"--config-folder", own.string()}, own}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args[1]);
+    SimProcess sim(c.PortFolder, c.Args, "COM1", false);
+    EXPECT_TRUE(sim.WaitForPort(5000)) << sim.Output();
+  }
+  if (old) {
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  EXPECT_FALSE(fs::exists(installed / "ports"));
 }
 
 }  // namespace

@@ -128,6 +128,8 @@ class Harness {
   TForm1& Build();
   // Replaces the program file the platform reports (before Start).
   void SetProgramFile(const std::string& file) { platform_->ProgramFile = file; }
+  // Makes the program an installed one keeping its files in these folders (before Start).
+  void SetUserFolders(const TUserFolders& folders) { platform_->UserFolders = folders; }
   TForm1& Form() { return *form_; }
 
   // Delivers bytes from the sensor as one data-available event at time `at` (now if -1).
