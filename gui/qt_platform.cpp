@@ -6,10 +6,12 @@
 #include <QDate>
 #include <QFileDialog>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QThread>
+#include <QTranslator>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -344,6 +346,21 @@ void SetUpLookAndFeel(QApplication& app) {
   pal.setColor(QPalette::Window, face);
   pal.setColor(QPalette::Button, face);
   app.setPalette(pal);
+  LoadRussianTranslations(app);
+}
+
+bool LoadRussianTranslations(QApplication& app) {
+  // The window is Russian whatever the machine's locale, so Qt's own dialogs and buttons are
+  // too.
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  bool loaded = true;
+  for (const char* catalogue : {"qtbase_ru", "qtserialport_ru"}) {
+    auto* t = new QTranslator(&app);
+    if (t->load(catalogue, folder) && app.installTranslator(t)) continue;
+    delete t;
+    loaded = false;
+  }
+  return loaded;
 }
 
 }  // namespace lot5::gui

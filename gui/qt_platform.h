@@ -127,6 +127,9 @@ class Application : public QApplication {
 };
 
 // Style, palette and fonts the window is drawn with, the same on every machine.
+// Loads Qt's Russian translations too.
 void SetUpLookAndFeel(QApplication& app);
+// Qt's own Russian texts (standard dialogs and buttons); false when a catalogue is missing.
+bool LoadRussianTranslations(QApplication& app);
 
 }  // namespace lot5::gui

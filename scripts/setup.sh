@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-charts-dev
           libgl-dev googletest libgtest-dev fonts-dejavu-core fonts-liberation2 libc-bin
-          poppler-utils)
+          poppler-utils qt6-translations-l10n)
 if [ "${LOT5_FUZZ_TOOLS:-OFF}" = ON ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
