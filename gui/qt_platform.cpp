@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QDate>
+#include <QTime>
 #include <QFileDialog>
 #include <QFont>
 #include <QLibraryInfo>
@@ -67,6 +68,11 @@ void QtClock::Sleep(int ms) {
 LocalDate QtClock::Today() const {
   const QDate d = QDate::currentDate();
   return {d.year(), d.month(), d.day()};
+}
+
+LocalTime QtClock::TimeOfDay() const {
+  const QTime t = QTime::currentTime();
+  return {t.hour(), t.minute(), t.second()};
 }
 
 // ---- serial port

@@ -29,6 +29,7 @@ class QtClock : public QObject, public IClock {
   int TimerInterval(TimerId id) const override;
   void Sleep(int ms) override;
   LocalDate Today() const override;
+  LocalTime TimeOfDay() const override;
 
  private:
   std::array<QTimer*, kTimerCount> timers_{};
