@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -343,6 +345,18 @@ TEST(RussianDialogs, StandardButtonsAndTheFileDialogAreRussian) {
   for (QAbstractButton* b : buttons->buttons()) {
     EXPECT_TRUE(b->text().contains(kCyrillic)) << b->text().toStdString();
   }
+  // The print dialog: its title and its buttons.
+  QPrinter printer;
+  QPrintDialog print(&printer);
+  EXPECT_TRUE(print.windowTitle().contains(kCyrillic)) << print.windowTitle().toStdString();
+  int printButtons = 0;
+  for (auto* group : print.findChildren<QDialogButtonBox*>()) {
+    for (QAbstractButton* b : group->buttons()) {
+      ++printButtons;
+      EXPECT_TRUE(b->text().contains(kCyrillic)) << b->text().toStdString();
+    }
+  }
+  EXPECT_GT(printButtons, 0);
 }
 
 }  // namespace
