@@ -128,6 +128,8 @@ void WindowMenu::ShowAbout() {
     aboutBox_ = new QMessageBox(QMessageBox::Information, "О программе", {}, QMessageBox::Ok,
                                 &window_);
     aboutBox_->setAttribute(Qt::WA_DeleteOnClose);
+    aboutBox_->setObjectName("About");
+    aboutBox_->setAccessibleName("О программе");
     aboutBox_->setTextFormat(Qt::PlainText);
     aboutBox_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   }

@@ -174,6 +174,7 @@ TEST_F(MenuBarTest, AboutNamesTheVersionFoldersAndPorts) {
   ASSERT_NE(Menus().About(), nullptr);
   EXPECT_TRUE(Menus().About()->isVisible());
   EXPECT_EQ(Menus().About()->windowTitle(), QString("О программе"));
+  EXPECT_EQ(Menus().About()->accessibleName(), QString("О программе"));
   const QString text = Menus().About()->text();
   EXPECT_TRUE(text.contains("Версия: ")) << text.toStdString();
   const QString root = QString::fromStdString(folder.Path().string());
