@@ -51,13 +51,13 @@ class GuideWindow : public WindowFixture {
       Feed(test::Harness::Answer(1, 7, {21, 0x00, 0x04, 0x98, 0x3A}));
     }
   }
-  // A table of eight points taken in steps of 10 l, continued from its file.
-  void ContinueTable() {
+  // A table of `points` points taken in steps of 10 l, continued from its file.
+  void ContinueTable(int points = 8) {
     std::string text = "11 ООО Ромашка\r\n10 КамАЗ 5320\r\n 6 А123ВС\r\n 6 Иванов\r\n"
                        " 6 Петров\r\n 10\r\n";
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < points; ++i) {
       char row[32];
-      std::snprintf(row, sizeof row, "%05d %04d %05d\r\n", 10 * i, 40 + 118 * i, 28000 - 2400 * i);
+      std::snprintf(row, sizeof row, "%05d %04d %05d\r\n", 10 * i, 40 + 50 * i, 28000 - 1000 * i);
       text += row;
     }
     const auto path = folder.Path() / "ТАБЛИЦЫ" / "T_А123ВС.tar";
@@ -91,6 +91,12 @@ class GuideWindow : public WindowFixture {
          [this] {
            Connect();
            ContinueTable();
+         }},
+        {"enlarged.png",
+         [this] {
+           Connect();
+           ContinueTable(20);
+           window.resize(900, 900 + window.Body()->y());
          }},
         {"replacement.png",
          [this] {
@@ -137,7 +143,8 @@ TEST_P(GuidePicture, IsMadeFromTheCurrentWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Guide, GuidePicture,
                          ::testing::Values("settings.png", "mode.png", "calibration.png",
-                                           "tank.png", "replacement.png", "no_link.png"),
+                                           "tank.png", "enlarged.png", "replacement.png",
+                                           "no_link.png"),
                          [](const ::testing::TestParamInfo<const char*>& picture) {
                            return QString(picture.param).section('.', 0, 0).toStdString();
                          });
