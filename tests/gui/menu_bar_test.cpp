@@ -222,6 +222,12 @@ TEST_F(MenuBarTest, TheWindowGrowsButNeverBelowTheDesignedSize) {
   EXPECT_EQ(window.Body()->geometry(), QRect(0, bar, 676, 631));
   EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
 
+  // At 1280 × 1000 with the bar, fifteen rows are in view (the last one nearly whole).
+  auto* grid = Widget<GridWidget>("StringGrid1");
+  window.resize(1280, 1000);
+  QCoreApplication::processEvents();
+  EXPECT_GE(grid->rowAt(grid->viewport()->height() - 1) - grid->rowAt(0) + 1, 15);
+
   // The places that move, at 1280 × 1000 below the bar.
   window.resize(1280, 1000 + bar);
   QCoreApplication::processEvents();
@@ -246,8 +252,7 @@ TEST_F(MenuBarTest, TheWindowGrowsButNeverBelowTheDesignedSize) {
       {"VrShadowButton3", {35, 358, 139, 34}},
   };
   for (const Row& r : rows) EXPECT_EQ(Widget(r.name)->geometry(), r.geometry) << r.name;
-  // The grid shows fifteen rows and more; its columns fill its width.
-  auto* grid = Widget<GridWidget>("StringGrid1");
+  // The grid shows fifteen whole rows; its columns fill its width.
   EXPECT_GE(grid->viewport()->height() / 30, 15);
   int columns = 0;
   for (int c = 0; c < 4; ++c) columns += grid->columnWidth(c);
