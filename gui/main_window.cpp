@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -11,6 +12,7 @@
 
 #include "gui/table_menu.h"
 #include "gui/widgets.h"
+#include "gui/window_menu.h"
 
 namespace lot5::gui {
 
@@ -62,16 +64,34 @@ constexpr std::pair<const char*, const char*> kValueLabels[] = {
 
 MainWindow::MainWindow(TForm1& form, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+                          Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                          Qt::WindowCloseButtonHint),
       form_(form) {
   setObjectName("Form1");
   widgets_[&form_.Form1] = this;
-  for (TControl* child : form_.Form1.Children()) Build(*child, this);
+  menuBar_ = new QMenuBar(this);
+  menuBar_->setObjectName("MenuBar");
+  menuBar_->setAccessibleName("Главное меню");
+  body_ = new QWidget(this);
+  body_->setObjectName("Body");
+  for (TControl* child : form_.Form1.Children()) Build(*child, body_);
+  // The replacement panel is shown in the grid's place on the tank tab, so it covers nothing
+  // else there and is not seen over the other tabs.
+  if (QWidget* panel = WidgetFor(form_.ReplacementPanel.Panel5)) {
+    panel->setParent(WidgetFor(form_.TankTab.TabSheet4));
+  }
   form_.Form1.OnChange = [this] { RenderForm(); };
   RenderForm();
   SetUpAccessibility();
   tableMenu_ = new TableMenu(
       form_, qobject_cast<QAbstractItemView*>(WidgetFor(form_.TankTab.StringGrid1)), this);
+  windowMenu_ = new WindowMenu(*this, menuBar_);
+  // The designed size below the bar is the least the window takes.
+  const QSize designed(form_.Form1.Width(), form_.Form1.Height());
+  const QSize least(designed.width(), designed.height() + menuBar_->sizeHint().height());
+  setMinimumSize(least);
+  resize(least);
+  ArrangeBody();
   for (TControl* c : form_.AllControls()) {
     if (c != &form_.Form1) Render(*c);
   }
@@ -102,6 +122,67 @@ void MainWindow::closeEvent(QCloseEvent* e) {
   // The program decides whether and when it ends.
   e->ignore();
   form_.HandleWmClose();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  ArrangeBody();
+}
+
+void MainWindow::ArrangeBody() {
+  if (!menuBar_ || !body_) return;
+  const int bar = menuBar_->sizeHint().height();
+  menuBar_->setGeometry(0, 0, width(), bar);
+  const QRect area(0, bar, width(), std::max(0, height() - bar));
+  if (body_->geometry() == area) return;
+  body_->setGeometry(area);
+  if (!built_) return;
+  // Only the controls whose place depends on the room.
+  for (TControl* c : form_.AllControls()) {
+    const TControl* parent = c->Parent();
+    if (parent == &form_.Form1 || parent == &form_.TankTab.TabSheet4) Render(*c);
+  }
+}
+
+QSize MainWindow::Extra() const {
+  if (!body_) return {0, 0};
+  return {std::max(0, body_->width() - form_.Form1.Width()),
+          std::max(0, body_->height() - form_.Form1.Height())};
+}
+
+int MainWindow::ExtraGridRows() const {
+  const int rowHeight = form_.TankTab.StringGrid1.DefaultRowHeight();
+  return rowHeight > 0 ? Extra().height() / rowHeight : 0;
+}
+
+QRect MainWindow::Place(const TControl& c) const {
+  QRect r(c.Left(), c.Top(), c.Width(), c.Height());
+  const QSize extra = Extra();
+  const int dw = extra.width(), dh = extra.height();
+  const TControl& grid = form_.TankTab.StringGrid1;
+  if (&c == &form_.ReplacementPanel.Panel5) {
+    // In the grid's place, centred across the grid's width.
+    const int gridWidth = grid.Width() + dw;
+    return {grid.Left() + std::max(0, (gridWidth - c.Width()) / 2), grid.Top(), c.Width(),
+            c.Height()};
+  }
+  if (&c == &form_.PageControl1 || &c == &grid) {
+    r.setSize({c.Width() + dw, c.Height() + dh});
+  } else if (&c == &form_.Label9) {
+    r.setWidth(c.Width() + dw);
+  } else if (&c == &form_.StatusPanel.Panel1) {
+    r.translate(dw, 0);
+    r.setHeight(c.Height() + dh);
+  } else if (&c == &form_.StatusLine.StaticText2 || &c == &form_.StatusLine.StaticText30) {
+    r.translate(0, dh);
+    r.setWidth(c.Width() + dw);
+  } else if (&c == &form_.StatusLine.StaticText3 || &c == &form_.StatusLine.StaticText16) {
+    r.translate(0, dh);
+  } else if (c.Parent() == &form_.TankTab.TabSheet4 && c.Top() >= grid.Top() + grid.Height()) {
+    // The tank tab's controls under the grid stay under it.
+    r.translate(0, dh);
+  }
+  return r;
 }
 
 void MainWindow::Build(TControl& c, QWidget* parent) {
@@ -193,7 +274,8 @@ QWidget* MainWindow::Create(TControl& c, QWidget* parent) {
       auto& model = static_cast<TStringGrid&>(c);
       auto* g = new GridWidget(parent);
       connect(g, &GridWidget::rowChosen, this, [&model](int row) { model.ClickRow(row + 1); });
-      connect(g, &GridWidget::scrolled, this, [&model](int row) { model.ScrollTo(row + 1); });
+      connect(g, &GridWidget::scrolled, this,
+              [this, &model](int row) { model.ScrollTo(row + 1 + ExtraGridRows()); });
       return g;
     }
     case TControlKind::ScaleTick:
@@ -231,7 +313,6 @@ void MainWindow::SetUpAccessibility() {
 void MainWindow::RenderForm() {
   const TControl& f = form_.Form1;
   setWindowTitle(Q(f.Caption()));
-  setFixedSize(f.Width(), f.Height());
   setFont(ToQFont(f.Font()));
   Paint(this, ToQColor(f.Color()), ToQColor(f.Font().Color), true);
   // The system places the window at first; later positions come from the model.
@@ -273,9 +354,18 @@ void MainWindow::RenderGrid(TStringGrid& g) {
     }
     gridRow_ = -1;
   }
+  // Extra width goes to the columns in proportion to their designed widths.
   const auto& widths = g.ColWidths();
+  int designed = 0;
+  for (int c = 0; c < cols && c < static_cast<int>(widths.size()); ++c) designed += widths[c];
+  const int extra = Extra().width();
+  int given = 0;
   for (int c = 0; c < cols && c < static_cast<int>(widths.size()); ++c) {
-    if (t->columnWidth(c) != widths[c]) t->setColumnWidth(c, widths[c]);
+    const bool last = c + 1 == std::min(cols, static_cast<int>(widths.size()));
+    const int share = designed <= 0 ? 0 : last ? extra - given : extra * widths[c] / designed;
+    given += share;
+    const int width = widths[c] + share;
+    if (t->columnWidth(c) != width) t->setColumnWidth(c, width);
   }
   t->verticalHeader()->setDefaultSectionSize(g.DefaultRowHeight());
   t->horizontalHeader()->setFixedHeight(g.DefaultRowHeight());
@@ -294,7 +384,9 @@ void MainWindow::RenderGrid(TStringGrid& g) {
     gridRow_ = g.Row();
     t->SelectRowInPlace(gridRow_ - 1);
   }
-  t->ShowTopRow(g.TopRow() - 1);
+  // The rows the model scrolls into view stay at the bottom of a taller grid, the rows before
+  // them filling the room above.
+  t->ShowTopRow(g.TopRow() - 1 - ExtraGridRows());
 }
 
 void MainWindow::Render(TControl& c) {
@@ -304,7 +396,7 @@ void MainWindow::Render(TControl& c) {
     RenderPages(static_cast<TPageControl&>(*c.Parent()));
     return;
   }
-  w->setGeometry(c.Left(), c.Top(), c.Width(), c.Height());
+  w->setGeometry(Place(c));
   w->setVisible(c.Visible());
   w->setEnabled(c.Enabled());
   if (const QFont font = ToQFont(c.Font()); font != w->font()) w->setFont(font);

@@ -1,5 +1,8 @@
 // The main window: one widget per control model of TForm1, kept in step with the models and
 // forwarding the operator's input to them. No rules of its own.
+// The controls sit in the window's body at their designed places; the menu bar stands above
+// the body. Enlarged beyond the designed size, the tabs and the tank grid take the extra room
+// and what lies below or right of them moves along; at the designed size nothing moves.
 #pragma once
 
 #include <QWidget>
@@ -9,11 +12,13 @@
 
 #include "app/form.h"
 
+class QMenuBar;
 class QTabWidget;
 
 namespace lot5::gui {
 
 class TableMenu;
+class WindowMenu;
 
 class MainWindow : public QWidget {
   Q_OBJECT
@@ -29,9 +34,14 @@ class MainWindow : public QWidget {
   QWidget* InputWidgetFor(const std::string& name) const;
   // The tank grid's context menu.
   TableMenu* TableTools() const { return tableMenu_; }
+  // The menu bar and its actions.
+  WindowMenu* Menus() const { return windowMenu_; }
+  // The area that holds the designed window, below the menu bar.
+  QWidget* Body() const { return body_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   void Build(TControl& c, QWidget* parent);
@@ -41,6 +51,13 @@ class MainWindow : public QWidget {
   void RenderForm();
   void RenderPages(TPageControl& pc);
   void RenderGrid(TStringGrid& g);
+  // Where the control's widget goes: its designed place, stretched or moved by the room the
+  // body has beyond the designed size.
+  QRect Place(const TControl& c) const;
+  QSize Extra() const;
+  // Whole grid rows the extra height holds.
+  int ExtraGridRows() const;
+  void ArrangeBody();
 
   TForm1& form_;
   std::unordered_map<const TControl*, QWidget*> widgets_;
@@ -53,6 +70,9 @@ class MainWindow : public QWidget {
   std::vector<std::string> gridCells_;
   int gridRow_ = -1;
   TableMenu* tableMenu_ = nullptr;
+  WindowMenu* windowMenu_ = nullptr;
+  QMenuBar* menuBar_ = nullptr;
+  QWidget* body_ = nullptr;
 };
 
 }  // namespace lot5::gui

@@ -8,11 +8,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QThread>
+#include <QTime>
+#include <QTranslator>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -70,6 +73,11 @@ void QtClock::Sleep(int ms) {
 LocalDate QtClock::Today() const {
   const QDate d = QDate::currentDate();
   return {d.year(), d.month(), d.day()};
+}
+
+LocalTime QtClock::TimeOfDay() const {
+  const QTime t = QTime::currentTime();
+  return {t.hour(), t.minute(), t.second()};
 }
 
 // ---- serial port
@@ -395,6 +403,21 @@ void SetUpLookAndFeel(QApplication& app) {
   pal.setColor(QPalette::Window, face);
   pal.setColor(QPalette::Button, face);
   app.setPalette(pal);
+  LoadRussianTranslations(app);
+}
+
+bool LoadRussianTranslations(QApplication& app) {
+  // The window is Russian whatever the machine's locale, so Qt's own dialogs and buttons are
+  // too.
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  bool loaded = true;
+  for (const char* catalogue : {"qtbase_ru", "qtserialport_ru"}) {
+    auto* t = new QTranslator(&app);
+    if (t->load(catalogue, folder) && app.installTranslator(t)) continue;
+    delete t;
+    loaded = false;
+  }
+  return loaded;
 }
 
 std::string DesktopDocumentsFolder() {

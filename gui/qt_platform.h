@@ -30,6 +30,7 @@ class QtClock : public QObject, public IClock {
   int TimerInterval(TimerId id) const override;
   void Sleep(int ms) override;
   LocalDate Today() const override;
+  LocalTime TimeOfDay() const override;
 
  private:
   std::array<QTimer*, kTimerCount> timers_{};
@@ -132,7 +133,10 @@ class Application : public QApplication {
 };
 
 // Style, palette and fonts the window is drawn with, the same on every machine.
+// Loads Qt's Russian translations too.
 void SetUpLookAndFeel(QApplication& app);
+// Qt's own Russian texts (standard dialogs and buttons); false when a catalogue is missing.
+bool LoadRussianTranslations(QApplication& app);
 
 // The user's documents folder as the desktop reports it (its bytes); empty when none.
 std::string DesktopDocumentsFolder();

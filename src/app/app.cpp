@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "text/file_write.h"
 #include "text/ini_file.h"
@@ -107,6 +108,9 @@ void TApp::ReadSettingsFile() {
   Settings.AccessCodeText = ini.ReadString(kSectionSensor, kKeyAccessCode);
   const int32_t code = ini.ReadInteger(kSectionSensor, kKeyAccessCode, -1);
   if (code >= 0 && code <= 255) Settings.AccessCode = code;
+  Settings.Company = ini.ReadString(kSectionTank, kKeyCompany);
+  Settings.CalibratedBy = ini.ReadString(kSectionTank, kKeyCalibratedBy);
+  Settings.Witness = ini.ReadString(kSectionTank, kKeyWitness);
 }
 
 void TApp::SaveSettings() {
@@ -122,9 +126,22 @@ void TApp::SaveSettings() {
   if (Settings.AccessCodeText) {
     ini.WriteString(kSectionSensor, kKeyAccessCode, *Settings.AccessCodeText);
   }
+  const std::pair<const char*, const std::optional<std::string>*> remembered[] = {
+      {kKeyCompany, &Settings.Company},
+      {kKeyCalibratedBy, &Settings.CalibratedBy},
+      {kKeyWitness, &Settings.Witness}};
+  for (const auto& [key, value] : remembered) {
+    if (*value) ini.WriteString(kSectionTank, key, **value);
+  }
   if (!WriteFileReplacing(fs::path(Folders.SettingsPath), ini.Serialize())) {
     d_.Boxes.Show(kMsgSettingsFile);
   }
+}
+
+void TApp::RememberHeaderField(std::optional<std::string>& field, const std::string& text) {
+  if (field == text) return;
+  field = text;
+  SaveSettings();
 }
 
 bool TApp::CheckComPortPresent() {

@@ -21,6 +21,8 @@ struct TSettings {
   std::optional<int32_t> AccessCode;
   // The access-code key's text as the file holds it, written back unchanged.
   std::optional<std::string> AccessCodeText;
+  // Header fields of the tank tab proposed for the next vehicle, once typed.
+  std::optional<std::string> Company, CalibratedBy, Witness;
 };
 
 inline constexpr const char* kSettingsFileName = "Установки.ini";
@@ -29,6 +31,11 @@ inline constexpr const char* kKeyPort = "№ COM порта ";
 inline constexpr const char* kSectionSensor = "Датчик";
 inline constexpr const char* kKeySensor = "№ датчика ";
 inline constexpr const char* kKeyAccessCode = "Код доступа";
+// Extra keys; the Windows tool ignores keys it does not know.
+inline constexpr const char* kSectionTank = "Тарировка";
+inline constexpr const char* kKeyCompany = "Предприятие";
+inline constexpr const char* kKeyCalibratedBy = "Тарировку выполнил";
+inline constexpr const char* kKeyWitness = "Присутствовал";
 inline constexpr const char* kMsgSettingsFile = "Файл Установки.INI не удается открыть";
 inline constexpr const char* kMsgNoProgramFolder = "Не удается определить папку программы";
 // Followed by the folder's path.
@@ -57,6 +64,8 @@ class TApp {
   // The port named in the settings and the first request.
   void Connect();
   void SaveSettings();
+  // Keeps a header field's text for the next run; the file is saved when it changed.
+  void RememberHeaderField(std::optional<std::string>& field, const std::string& text);
   bool CheckComPortPresent();
   // False when the port could not be opened (the error has been shown).
   bool OpenComPort();

@@ -60,11 +60,22 @@ void TForm1::BindHandlers() {
   t.BitBtn8.OnClick = [this] { TankEditing.BitBtn8Click(); };
   t.VrMediaButton3.OnClick = [this] { TankEditing.VrMediaButton3Click(); };
   // Leaving Edit6 (calibration tab) and Edit7 runs the handlers of Edit3 and Edit5.
-  t.Edit2.OnExit = [this] { TankEditing.Edit2Exit(); };
+  // "Предприятие" and the two names are also kept for the next vehicle.
+  t.Edit2.OnExit = [this] {
+    TankEditing.Edit2Exit();
+    App.RememberHeaderField(App.Settings.Company, TankTab.Edit2.Text());
+  };
   t.Edit1.OnExit = [this] { TankEditing.Edit1Exit(); };
   for (TEdit* e : {&t.Edit3, &c.Edit6}) e->OnExit = [this] { TankEditing.Edit3Exit(); };
-  t.Edit4.OnExit = [this] { TankEditing.Edit4Exit(); };
-  for (TEdit* e : {&t.Edit5, &t.Edit7}) e->OnExit = [this] { TankEditing.Edit5Exit(); };
+  t.Edit4.OnExit = [this] {
+    TankEditing.Edit4Exit();
+    App.RememberHeaderField(App.Settings.CalibratedBy, TankTab.Edit4.Text());
+  };
+  t.Edit5.OnExit = [this] {
+    TankEditing.Edit5Exit();
+    App.RememberHeaderField(App.Settings.Witness, TankTab.Edit5.Text());
+  };
+  t.Edit7.OnExit = [this] { TankEditing.Edit5Exit(); };
   // Sensor replacement.
   TReplacementPanel& r = ReplacementPanel;
   t.BitBtn15.OnClick = [this] { Replacement.BitBtn15Click(); };
@@ -83,6 +94,14 @@ void TForm1::FormCreate() {
   Calibration.Start();
   TankProcedure.Start();
   Replacement.Start();
+  // Proposed from the last run.
+  const std::pair<TEdit*, const std::optional<std::string>*> remembered[] = {
+      {&TankTab.Edit2, &App.Settings.Company},
+      {&TankTab.Edit4, &App.Settings.CalibratedBy},
+      {&TankTab.Edit5, &App.Settings.Witness}};
+  for (const auto& [edit, text] : remembered) {
+    if (*text) edit->SetText(**text);
+  }
   Form1.SetPosition(60, 60);
   PageControl1.SetActivePage(&SettingsTab.TabSheet1);
   App.Connect();
@@ -140,10 +159,12 @@ void TForm1::ParametersAsked() {
 }
 
 void TForm1::IdentityReceived(const TSensorIdentity& id) {
+  Sensor.ShowStale(false);
   Sensor.ShowIdentity(id);
 }
 
 void TForm1::ParametersDecoded(const TSensorParameters& p) {
+  Sensor.ShowStale(false);
   Sensor.ShowParameters(p);
   Calibration.ParametersDecoded(p);
   App.ParametersDecoded(p);
@@ -159,6 +180,7 @@ void TForm1::StreamUp() {
 
 void TForm1::ReadingReceived(const TSensorReading& r, bool streamed) {
   App.ReadingReceived(streamed);
+  Sensor.ShowStale(false);
   Sensor.ShowReading(r);
 }
 
@@ -184,10 +206,12 @@ void TForm1::MessageCleared() {
 
 void TForm1::LinkLost(const std::string& message) {
   App.LinkLost(message);
+  Sensor.ShowStale(true);
 }
 
 void TForm1::NotFound() {
   App.NotFound();
+  Sensor.ShowStale(true);
 }
 
 void TForm1::SearchStep() {

@@ -78,7 +78,7 @@ class TForm1 : private ILinkEvents {
                            Link,           Sensor.Values(), App.Folders};
   TTankTableModel TankTable;
   TTankGrid TankGrid{TankTab, TankTable};
-  TTankFile TankFile{TankTab, TankTable, TankGrid, StatusLine, Boxes, App.Folders};
+  TTankFile TankFile{TankTab, TankTable, TankGrid, StatusLine, Boxes, App.Folders, P.Clock};
   TProtocol Protocol{{TankTab, TankTable, TankGrid, Sensor.Values(), App.Folders, P.Clock,
                       P.Dialogs, StatusLine, Boxes}};
   TTankProcedure TankProcedure{{TankTab, ModeTab, StatusLine, SensorTabs, TankTable, TankGrid,

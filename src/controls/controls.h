@@ -22,6 +22,7 @@ constexpr TColor clBlue = 0x0000FF;
 constexpr TColor clGreen = 0x008000;
 constexpr TColor clMaroon = 0x800000;
 constexpr TColor clWindowText = 0x000000;
+constexpr TColor clGray = 0x808080;
 
 struct TFont {
   std::string Name = "MS Sans Serif";

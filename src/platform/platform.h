@@ -27,6 +27,12 @@ struct LocalDate {
   int Day = 1;
 };
 
+struct LocalTime {
+  int Hour = 0;
+  int Minute = 0;
+  int Second = 0;
+};
+
 // Timers are periodic: once started they fire every interval until stopped; starting a
 // running timer restarts its period. Sleep blocks and runs nothing: timers that fall due and
 // bytes that arrive meanwhile are handled after the current event returns.
@@ -39,6 +45,8 @@ class IClock {
   virtual int TimerInterval(TimerId id) const = 0;
   virtual void Sleep(int ms) = 0;
   virtual LocalDate Today() const = 0;
+  // The local time of day (names of archived tables).
+  virtual LocalTime TimeOfDay() const { return {}; }
 };
 
 struct SerialLineSettings {

@@ -27,6 +27,12 @@ class TVirtualClock : public IClock {
   void Sleep(int ms) override;
   LocalDate Today() const override { return today_; }
 
+  // Midnight plus the virtual time elapsed.
+  LocalTime TimeOfDay() const override {
+    const int64_t s = now_ / 1000 % 86400;
+    return {static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60)};
+  }
+
   void SetToday(LocalDate d) { today_ = d; }
   int64_t Now() const { return now_; }
   // Time at which a running timer fires next; -1 when it is stopped.

@@ -19,6 +19,20 @@ void TSensorStatus::Start() {
   panel_.VrGauge1.SetPosition(0);
 }
 
+void TSensorStatus::ShowStale(bool stale) {
+  if (stale == stale_) return;
+  stale_ = stale;
+  for (TControl* field :
+       {&panel_.StaticText12, &panel_.StaticText13, &panel_.StaticText14, &panel_.StaticText15,
+        &panel_.StaticText18, &panel_.StaticText26, &panel_.StaticText19, &panel_.StaticText20,
+        &panel_.StaticText27, &panel_.StaticText28, &panel_.StaticText17, &panel_.StaticText21,
+        &panel_.StaticText25, &panel_.StaticText22}) {
+    TFont font = field->Font();
+    font.Color = stale ? clGray : clWindowText;
+    field->SetFont(font);
+  }
+}
+
 void TSensorStatus::ShowIdentity(const TSensorIdentity& id) {
   // The protocol names the sensor of the latest identity, whichever answer brought it.
   values_.Id1 = id.Id1;

@@ -36,6 +36,9 @@ class TSensorStatus {
   void ShowParameters(const TSensorParameters& p);
   void ShowReading(const TSensorReading& r);
   void UpdateLevelGauge();
+  // Values kept from a link that is down are greyed, their texts kept; fresh ones are not.
+  void ShowStale(bool stale);
+  bool Stale() const { return stale_; }
 
   const TSensorValues& Values() const { return values_; }
 
@@ -44,6 +47,7 @@ class TSensorStatus {
   TCalibrationTab& calibration_;
   TTankTab& tank_;
   TSensorValues values_;
+  bool stale_ = false;
 };
 
 }  // namespace lot5

@@ -126,7 +126,7 @@ void TTankEditing::Edit3Exit() {
   std::error_code ec;
   const bool taken = name && fs::exists(fs::path(*name), ec);
   if ((taken && !dialogs_.AskYesNo(kCaptionAttentionMark, kMsgOverwriteTable)) ||
-      !file_.RewriteTankFile()) {
+      !file_.ArchiveTankFile() || !file_.RewriteTankFile()) {
     // Later points keep going to the file that holds the table.
     tab_.Edit3.SetText(procedure_.SavedHeader.RegistrationNumber);
     return;

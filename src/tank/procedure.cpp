@@ -96,6 +96,8 @@ void TTankProcedure::StartCalibration() {
     d_.Tab.BitBtn10.SetEnabled(false);
     return;
   }
+  // The table the new one replaces is kept in the archive first.
+  if (!d_.File.ArchiveTankFile()) return;
   // The header replaces the old file in one step, so a file that cannot be written leaves the
   // old table whole; then nothing starts, since the rows would have no header to follow.
   if (!d_.File.WriteTankHeader()) return;
@@ -241,7 +243,7 @@ void TTankProcedure::BitBtn6Click() {
       d_.Line.ShowError(kMsgBadRegistrationNumber);
       return;
     }
-    if (!d_.File.RewriteTankFile()) {
+    if (!d_.File.ArchiveTankFile() || !d_.File.RewriteTankFile()) {
       restore();
       return;
     }

@@ -106,6 +106,8 @@ void TReplacement::RecalculateTable() {
     d_.Line.ShowError(kMsgBadRecalculation);
     return;
   }
+  // The table before the recalculation stays in the archive; without it nothing changes.
+  if (!d_.File.ArchiveTankFile()) return;
   const int n = table.PointCount;
   for (int i = 0; i < n; ++i) table.Frequency[i] = r.Frequency[i];
   d_.Line.ClearIfShowing(kMsgBadRecalculation);

@@ -1,5 +1,6 @@
 #include "tank/tank_file.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "text/file_write.h"
@@ -53,6 +54,34 @@ bool TTankFile::AppendTankRow(int32_t volume, int32_t levelCode, int32_t frequen
 
 bool TTankFile::RewriteTankFile() {
   return ReplaceTankFile(TankFileBytes(Header(), model_.Table));
+}
+
+bool TTankFile::ArchiveTankFile() {
+  const auto name = TankFileName();
+  if (!name) return true;  // names no file, so replaces none
+  const fs::path table(*name);
+  std::error_code ec;
+  // Only a table can be kept; whatever else stands there makes the write fail as before.
+  if (!fs::is_regular_file(table, ec)) return true;
+  const LocalDate d = clock_.Today();
+  const LocalTime t = clock_.TimeOfDay();
+  const fs::path folder = fs::path(folders_.TablesFolder) / kArchiveFolderName;
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "_%04d-%02d-%02d_%02d-%02d-%02d", d.Year, d.Month, d.Day,
+                t.Hour, t.Minute, t.Second);
+  const std::string stem = table.stem().string() + stamp;
+  fs::path copy = folder / (stem + kTankFileExtension);
+  // An archived table is never overwritten.
+  for (int n = 2; fs::exists(copy, ec); ++n) {
+    copy = folder / (stem + "_" + std::to_string(n) + kTankFileExtension);
+  }
+  fs::create_directories(folder, ec);
+  const auto bytes = ReadWholeFile(table);
+  if (!bytes || !WriteFileReplacing(copy, *bytes)) {
+    boxes_.Show(MsgCannotOpenFile(copy.filename().string()));
+    return false;
+  }
+  return true;
 }
 
 TTankLoad TTankFile::LoadTankFile(const std::string& path) {

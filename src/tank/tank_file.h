@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/platform.h"
 #include "platform/work_folders.h"
 #include "tank/table_file.h"
 #include "tank/table_model.h"
@@ -14,11 +15,20 @@
 
 namespace lot5 {
 
+// Below TablesFolder: the tables that were replaced whole.
+inline constexpr const char* kArchiveFolderName = "АРХИВ";
+
 class TTankFile {
  public:
   TTankFile(TTankTab& tab, TTankTableModel& model, TTankGrid& grid, TStatusLine& line,
-            TMessageBoxes& boxes, const TWorkFolders& folders)
-      : tab_(tab), model_(model), grid_(grid), line_(line), boxes_(boxes), folders_(folders) {}
+            TMessageBoxes& boxes, const TWorkFolders& folders, const IClock& clock)
+      : tab_(tab),
+        model_(model),
+        grid_(grid),
+        line_(line),
+        boxes_(boxes),
+        folders_(folders),
+        clock_(clock) {}
 
   // TablesFolder + "T_" + Edit3 + ".tar"; nullopt when the registration number cannot name a
   // file (see IsSafeRegistrationNumber).
@@ -29,6 +39,11 @@ class TTankFile {
   bool WriteTankHeader();
   bool AppendTankRow(int32_t volume, int32_t levelCode, int32_t frequency);
   bool RewriteTankFile();
+  // Before the table file the registration number names is replaced by another table: a copy
+  // of it in TablesFolder/АРХИВ/ named T_<number>_<YYYY-MM-DD_HH-MM-SS>.tar ("_2", "_3", ...
+  // added when that name is taken). True when there is no such file or the copy is on disk;
+  // false when it could not be made (the operator has been told; nothing should be replaced).
+  bool ArchiveTankFile();
   // Reads a table file into the header edits, RxSpinEdit8 and the table, clearing the grid.
   // On failure the edits read so far keep their new texts; the rest keeps its old content.
   TTankLoad LoadTankFile(const std::string& path);
@@ -50,6 +65,7 @@ class TTankFile {
   TMessageBoxes& boxes_;
   const TWorkFolders& folders_;
   bool unreadTail_ = false;
+  const IClock& clock_;
 };
 
 }  // namespace lot5

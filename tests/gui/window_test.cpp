@@ -35,12 +35,15 @@ class WindowTest : public WindowFixture {
   QLineEdit* SpinText(const std::string& name) { return Widget<SpinEditWidget>(name)->lineEdit(); }
 };
 
-TEST_F(WindowTest, WindowFrameIsFixedWithoutMinimiseOrMaximise) {
-  EXPECT_EQ(window.size(), QSize(676, 631));
-  EXPECT_EQ(window.minimumSize(), window.maximumSize());
+TEST_F(WindowTest, WindowFrameHoldsTheDesignedSizeBelowTheMenuBarWithoutMinimise) {
+  // The designed client area below the menu bar; the window may grow from there, never shrink.
+  const int bar = window.Body()->y();
+  EXPECT_GT(bar, 0);
+  EXPECT_EQ(window.Body()->size(), QSize(676, 631));
+  EXPECT_EQ(window.size(), QSize(676, 631 + bar));
+  EXPECT_EQ(window.minimumSize(), window.size());
   EXPECT_EQ(window.windowTitle(), QString("Датчик уровня ЛОТ-5. Davirar_UZA_5_dod_3_3"));
   EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
-  EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
 }
 
@@ -172,7 +175,9 @@ TEST_F(WindowTest, ModelChangesAreRendered) {
   form.ReplacementPanel.Panel5.SetVisible(true);
   form.ReplacementPanel.Panel5.SetPosition(48, 256);
   EXPECT_FALSE(Widget("Panel5")->isHidden());
-  EXPECT_EQ(Widget("Panel5")->pos(), QPoint(48, 256));
+  // Shown in the grid's place on the tank tab wherever the model moves it.
+  EXPECT_EQ(Widget("Panel5")->parentWidget(), Widget("TabSheet4"));
+  EXPECT_EQ(Widget("Panel5")->pos(), QPoint(54, 334));
 }
 
 TEST_F(WindowTest, ClicksReachTheModels) {
@@ -466,10 +471,10 @@ TEST_F(WindowTest, PictureOfEachTab) {
     const QString file = QString("%1/tab%2.png").arg(dir).arg(i + 1);
     QFile::remove(file);
     const QImage picture = window.grab().toImage();
-    EXPECT_EQ(picture.size(), QSize(676, 631));
+    EXPECT_EQ(picture.size(), QSize(676, 631 + window.Body()->y()));
     ASSERT_TRUE(picture.save(file)) << file.toStdString();
   }
-  // The floating F1/F2 panel where the program shows it, for review.
+  // The F1/F2 panel where the program shows it, for review.
   form.ReplacementPanel.Panel5.SetPosition(48, 256);
   form.ReplacementPanel.Panel5.SetVisible(true);
   EXPECT_TRUE(window.grab().toImage().save(dir + "/panel5.png"));

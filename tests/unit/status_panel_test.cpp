@@ -1,6 +1,10 @@
 // Decoding the parameters answer and readings onto the panel and the gauges.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "support/fakes.h"
 #include "support/scripted_sensor.h"
 
@@ -176,6 +180,49 @@ TEST_F(PanelTest, WriteVerifyComparesTheSensorsFrequenciesOnce) {
   p.FFull = 5000;
   Params(p);
   EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "");
+}
+
+TEST(StaleValues, ValuesOfALostLinkAreGreyedUntilTheFirstFreshAnswer) {
+  Harness h;
+  ScriptedSensor sensor{h};
+  TForm1& f = h.StartStreaming();
+  h.Clock.RunFor(300);
+  TStatusPanel& p = f.StatusPanel;
+  TControl* const fields[] = {&p.StaticText12, &p.StaticText13, &p.StaticText14, &p.StaticText15,
+                              &p.StaticText18, &p.StaticText26, &p.StaticText19, &p.StaticText20,
+                              &p.StaticText27, &p.StaticText28, &p.StaticText17, &p.StaticText21,
+                              &p.StaticText25, &p.StaticText22};
+  std::vector<std::string> shown;
+  for (TControl* c : fields) {
+    EXPECT_EQ(c->Font().Color, clBlack) << c->Name();
+    shown.push_back(c->Caption());
+  }
+  EXPECT_EQ(p.StaticText21.Caption(), "15000");
+
+  sensor.Silent = true;
+  ASSERT_TRUE(h.Clock.RunUntilCondition(
+      [&] { return f.StatusLine.StaticText2.Caption() == "Ошибка! Нет связи с ДУ"; }, 10000));
+  for (size_t i = 0; i < std::size(fields); ++i) {
+    SCOPED_TRACE(fields[i]->Name());
+    EXPECT_EQ(fields[i]->Font().Color, clGray);
+    EXPECT_EQ(fields[i]->Caption(), shown[i]);
+  }
+  // The labels beside them keep their colour.
+  EXPECT_EQ(p.Label23.Font().Color, clBlack);
+
+  // "Обновить": grey until the sensor's first answer, black from it on.
+  sensor.Silent = false;
+  sensor.Frequency = 14000;
+  p.VrShadowButton3.Click();
+  EXPECT_EQ(p.StaticText21.Font().Color, clGray);
+  // The parameters answer comes before the stream is up again.
+  ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return p.StaticText21.Font().Color == clBlack; },
+                                        1000));
+  EXPECT_NE(f.Link.State(), TLinkState::lsPolling);
+  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling, 2000));
+  h.Clock.RunFor(300);
+  for (TControl* c : fields) EXPECT_EQ(c->Font().Color, clBlack) << c->Name();
+  EXPECT_EQ(p.StaticText21.Caption(), "14000");
 }
 
 }  // namespace

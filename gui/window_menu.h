@@ -1,0 +1,64 @@
+// The menu bar above the designed window: every action beyond the designed window, the tank
+// grid's menu repeated (the same actions, so the same names and enabling), the guide and the
+// program's details.
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTextBrowser>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace lot5::gui {
+
+class MainWindow;
+
+class WindowMenu : public QObject {
+  Q_OBJECT
+ public:
+  WindowMenu(MainWindow& window, QMenuBar* bar);
+
+  QMenuBar* Bar() const { return bar_; }
+  QMenu* FileMenu() const { return file_; }
+  QMenu* ViewMenu() const { return view_; }
+  QMenu* SensorMenu() const { return sensor_; }
+  QMenu* HelpMenu() const { return help_; }
+  QAction* ExitAction() const { return exit_; }
+  QAction* GuideAction() const { return guide_; }
+  QAction* AboutAction() const { return about_; }
+
+  // "Вид": a window of its own, such as the exchange log, goes after the chart.
+  void AddViewAction(QAction* a);
+  // "Датчик" stays hidden until it has an item (the bus scan).
+  void AddSensorAction(QAction* a);
+
+  // "Справка → Руководство": the operator's guide in a window of its own.
+  void ShowGuide();
+  QTextBrowser* Guide() const { return guideView_; }
+  // "Справка → О программе": version, work folders and ports, in a box that does not block.
+  void ShowAbout();
+  QMessageBox* About() const { return aboutBox_; }
+  QString AboutText() const;
+
+ private:
+  MainWindow& window_;
+  QMenuBar* bar_;
+  QMenu* file_;
+  QMenu* view_;
+  QMenu* sensor_;
+  QMenu* help_;
+  QAction* exit_;
+  QAction* guide_;
+  QAction* about_;
+  QPointer<QTextBrowser> guideView_;
+  QPointer<QMessageBox> aboutBox_;
+};
+
+// Where the guide is read from: built into the program with its pictures.
+inline constexpr const char* kGuideUrl = "qrc:/docs/guide.md";
+
+}  // namespace lot5::gui

@@ -1,0 +1,163 @@
+// The operator's guide (docs/guide.md) and its pictures: each picture it names is made here
+// from the real window, offscreen, and must equal the one in docs/img/. A changed window thus
+// fails here until the pictures are made again:
+//   LOT5_UPDATE_GUIDE=1 build/tests/gui/lot5_gui_tests --gtest_filter='Guide*'
+// writes them into docs/img/ (commit them with the change).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSet>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "gui/main_window.h"
+#include "support/fakes.h"
+#include "support/iconv_cp1251.h"
+#include "window_fixture.h"
+
+namespace lot5::gui {
+namespace {
+
+const QString kDocs = LOT5_DOCS_DIR;
+
+// The pictures the guide names, in its order.
+QStringList GuidePictures() {
+  QFile f(kDocs + "/guide.md");
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QString text = QString::fromUtf8(f.readAll());
+  QStringList names;
+  auto it = QRegularExpression(R"(!\[[^\]]*\]\(img/([^)\s]+\.png)\))").globalMatch(text);
+  while (it.hasNext()) names << it.next().captured(1);
+  return names;
+}
+
+class GuideWindow : public WindowFixture {
+ protected:
+  void Feed(const std::vector<uint8_t>& frame) {
+    form.ApdComPort1TriggerAvail(frame.data(), frame.size());
+  }
+  // Started and connected: the sensor's block and a few readings on the panel.
+  void Connect() {
+    form.FormCreate();
+    Feed(test::Harness::Answer(1, 5,
+                               {5, 12, 0x59, 0x01, 0x30, 0x75, 0xB0, 0x04, 1, 0x0B, 21, 0x20,
+                                0x4E, 0x88, 0x13, 0, 0x2A, 0}));
+    for (int i = 0; i < 6; ++i) {
+      clock.RunFor(100);
+      Feed(test::Harness::Answer(1, 7, {21, 0x00, 0x04, 0x98, 0x3A}));
+    }
+  }
+  // A table of `points` points taken in steps of 10 l, continued from its file.
+  void ContinueTable(int points = 8) {
+    std::string text = "11 ООО Ромашка\r\n10 КамАЗ 5320\r\n 6 А123ВС\r\n 6 Иванов\r\n"
+                       " 6 Петров\r\n 10\r\n";
+    for (int i = 0; i < points; ++i) {
+      char row[32];
+      std::snprintf(row, sizeof row, "%05d %04d %05d\r\n", 10 * i, 40 + 50 * i, 28000 - 1000 * i);
+      text += row;
+    }
+    const auto path = folder.Path() / "ТАБЛИЦЫ" / "T_А123ВС.tar";
+    test::WriteFileBytes(path, test::Cp1251Text(text));
+    form.TankTab.Edit7.SetText("12345");
+    dialogs.Files.push_back(path.string());
+    form.PageControl1.SetActivePage(&form.TankTab.TabSheet4);
+    form.TankTab.BitBtn6.Click();
+  }
+
+  // Each picture of the guide and the window's state it shows.
+  std::map<QString, std::function<void()>> Pictures() {
+    return {
+        {"settings.png",
+         [this] {
+           Connect();
+           form.PageControl1.SetActivePage(&form.SettingsTab.TabSheet1);
+         }},
+        {"mode.png",
+         [this] {
+           Connect();
+           form.PageControl1.SetActivePage(&form.ModeTab.TabSheet2);
+         }},
+        {"calibration.png",
+         [this] {
+           Connect();
+           form.PageControl1.SetActivePage(&form.CalibrationTab.TabSheet3);
+           form.CalibrationTab.BitBtn4.Click();  // "Начать калибровку"
+         }},
+        {"tank.png",
+         [this] {
+           Connect();
+           ContinueTable();
+         }},
+        {"enlarged.png",
+         [this] {
+           Connect();
+           ContinueTable(20);
+           window.resize(900, 900 + window.Body()->y());
+         }},
+        {"replacement.png",
+         [this] {
+           Connect();
+           ContinueTable();
+           form.TankTab.BitBtn15.Click();  // "Замена датчика"
+         }},
+        {"no_link.png",
+         [this] {
+           Connect();
+           clock.RunFor(10000);  // the sensor falls silent
+         }},
+    };
+  }
+};
+
+// Each picture in a test of its own, on a window of its own.
+class GuidePicture : public GuideWindow, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GuidePicture, IsMadeFromTheCurrentWindow) {
+  const QString name = GetParam();
+  auto pictures = Pictures();
+  ASSERT_TRUE(pictures.count(name)) << name.toStdString();
+  pictures[name]();
+  const QImage made = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(made.isNull());
+  const QString committed = kDocs + "/img/" + name;
+  if (qEnvironmentVariableIntValue("LOT5_UPDATE_GUIDE") == 1) {
+    ASSERT_TRUE(QDir().mkpath(kDocs + "/img"));
+    ASSERT_TRUE(made.save(committed)) << committed.toStdString();
+    return;
+  }
+  const QImage kept = QImage(committed).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(kept.isNull()) << committed.toStdString() << " is missing";
+  if (kept != made) {
+    const QString dir = QString(LOT5_SCREENSHOT_DIR) + "/guide";
+    QDir().mkpath(dir);
+    made.save(dir + "/" + name);
+    ADD_FAILURE() << committed.toStdString() << " is not the current window (see "
+                  << (dir + "/" + name).toStdString()
+                  << "); make the pictures again with LOT5_UPDATE_GUIDE=1";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Guide, GuidePicture,
+                         ::testing::Values("settings.png", "mode.png", "calibration.png",
+                                           "tank.png", "enlarged.png", "replacement.png",
+                                           "no_link.png"),
+                         [](const ::testing::TestParamInfo<const char*>& picture) {
+                           return QString(picture.param).section('.', 0, 0).toStdString();
+                         });
+
+TEST_F(GuideWindow, GuideNamesExactlyThePicturesMadeHere) {
+  const QStringList named = GuidePictures();
+  ASSERT_FALSE(named.isEmpty());
+  QSet<QString> made;
+  for (const auto& [name, show] : Pictures()) made.insert(name);
+  EXPECT_EQ(QSet<QString>(named.begin(), named.end()), made);
+  // Every picture the guide names is in docs/img/ (so it is also built into the program).
+  for (const QString& n : named) EXPECT_TRUE(QFile::exists(kDocs + "/img/" + n)) << n.toStdString();
+}
+
+}  // namespace
+}  // namespace lot5::gui
