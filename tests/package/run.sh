@@ -54,6 +54,12 @@ job() {
     tee "$work/job-$name" || { cat "$work/job-$name.err"; return 1; }
 }
 
+# The guide travels with both, its pictures beside it.
+check "the guide in the package's documentation" \
+  test -s "$work/root/usr/share/doc/lot5/guide.md" -a -s "$work/root/usr/share/doc/lot5/img/tank.png"
+check "the guide in the portable folder" \
+  test -s "$portable/docs/guide.md" -a -s "$portable/docs/img/tank.png"
+
 # Installed: the simulator finds lot5 in PATH, the program decides by its layout.
 inst="$work/root/usr/bin"
 if job installed "$inst" lot5; then
