@@ -93,5 +93,32 @@ else
   echo "FAILED: the job with the portable program"; fails=$((fails + 1))
 fi
 
+# Installed for real with apt, as a fitter installs it (as root only, which CI is, and only on
+# a machine without the package): the menu entry and the icon where the desktop looks, a whole
+# job with /usr/bin/lot5, and a removal that leaves the user's files alone.
+if [ "$(id -u)" -eq 0 ] &&
+  ! dpkg-query -W -f='${Status}' lot5 2>/dev/null | grep -q "install ok installed"; then
+  remove_package() { DEBIAN_FRONTEND=noninteractive apt-get remove -y -q lot5 >/dev/null 2>&1 || true; }
+  trap 'remove_package; cleanup' EXIT
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$(realpath "$deb")" \
+    >"$work/apt-install" 2>&1 || { cat "$work/apt-install"; exit 1; }
+  check "the menu entry where the desktop looks" \
+    grep -qx 'Icon=org.lot5team.lot5' /usr/share/applications/org.lot5team.lot5.desktop
+  check "the menu entry's icon in the theme" \
+    test -s /usr/share/icons/hicolor/48x48/apps/org.lot5team.lot5.png
+  if job apt /usr/bin lot5; then
+    docs="$work/home-apt/Документы/ЛОТ-5"
+    check "the table of the apt-installed program in the documents folder" \
+      rows "$docs/ТАБЛИЦЫ/T_A123BC.tar"
+    remove_package
+    check "removed: the program is gone" test ! -e /usr/bin/lot5
+    check "removed: the user's table, protocol and settings stay" \
+      test -s "$docs/ТАБЛИЦЫ/T_A123BC.tar" -a -s "$docs/ПРОТОКОЛ/P_A123BC.txt" \
+      -a -f "$work/home-apt/.config/lot5/Установки.ini"
+  else
+    echo "FAILED: the job with the apt-installed program"; fails=$((fails + 1))
+  fi
+fi
+
 [ "$fails" -eq 0 ] || { echo "tests/package/run.sh: $fails check(s) failed"; exit 1; }
 echo "tests/package/run.sh: all checks passed"
