@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QThread>
+#include <QTime>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -43,6 +44,7 @@ QtClock::QtClock(QObject* parent) : QObject(parent) {
     });
     timers_[i] = t;
   }
+  steady_.start();
 }
 
 void QtClock::StartTimer(TimerId id, int intervalMs) {
@@ -68,6 +70,14 @@ void QtClock::Sleep(int ms) {
 LocalDate QtClock::Today() const {
   const QDate d = QDate::currentDate();
   return {d.year(), d.month(), d.day()};
+}
+
+int64_t QtClock::SteadyMs() const {
+  return steady_.elapsed();
+}
+
+int64_t QtClock::TimeOfDayMs() const {
+  return QTime::currentTime().msecsSinceStartOfDay();
 }
 
 // ---- serial port

@@ -37,6 +37,10 @@ class IClock {
   virtual int TimerInterval(TimerId id) const = 0;
   virtual void Sleep(int ms) = 0;
   virtual LocalDate Today() const = 0;
+  // A steady count of milliseconds (virtual time in tests), for intervals.
+  virtual int64_t SteadyMs() const = 0;
+  // The local time of day in milliseconds since midnight.
+  virtual int64_t TimeOfDayMs() const = 0;
 };
 
 struct SerialLineSettings {
