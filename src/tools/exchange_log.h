@@ -17,8 +17,8 @@
 
 namespace lot5 {
 
-// About ten minutes of streamed readings, or hours of everything else.
-inline constexpr size_t kExchangeLogCapacity = 10000;
+// Over three minutes of streamed readings, or hours of the rest when they are hidden.
+inline constexpr size_t kExchangeLogCapacity = 2000;
 inline constexpr const char* kLogFilter = "журнал обмена (*.txt)|*.txt";
 
 enum class TLogDirection { Sent, Received, Event };
