@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/form.h"
 #include "benchmarks.h"
 #include "gui/event_wait.h"
 #include "gui/exchange_log_window.h"

@@ -42,8 +42,8 @@ TEST(FieldToolsThroughTheWindows, ScanPickAndTheLogOfTheSession) {
   // The two actions as the menu bar will carry them.
   QMenu view("Вид"), sensor("Датчик");
   const gui::FieldToolActions actions = gui::AddFieldTools(p.Window, &view, &sensor);
-  ASSERT_EQ(actions.ExchangeLog->text(), "Журнал обмена");
-  ASSERT_EQ(actions.BusScan->text(), "Сканировать шину…");
+  ASSERT_EQ(actions.ExchangeLog->text().toStdString(), "Журнал обмена");
+  ASSERT_EQ(actions.BusScan->text().toStdString(), "Сканировать шину…");
   actions.ExchangeLog->trigger();
   gui::ExchangeLogWindow* log = gui::ShowExchangeLog(p.Window);  // the window just opened
   ASSERT_NE(log, nullptr);
@@ -65,12 +65,12 @@ TEST(FieldToolsThroughTheWindows, ScanPickAndTheLogOfTheSession) {
   ASSERT_TRUE(WaitFor([&] { return !p.Form.BusScan.Running(); }, 15000)) << sim.Output();
   QTableWidget* table = scan->Table();
   ASSERT_EQ(table->rowCount(), 3);
-  EXPECT_EQ(table->item(0, 0)->text(), "1");
-  EXPECT_EQ(table->item(1, 0)->text(), "7");
-  EXPECT_EQ(table->item(1, 3)->text(), "346");  // the second sensor's identity
-  EXPECT_EQ(table->item(2, 0)->text(), "12");
-  EXPECT_EQ(table->item(2, 1)->text(), kScanCollision);
-  EXPECT_EQ(table->item(1, 3)->data(Qt::AccessibleTextRole).toString(), "Id3: 346");
+  EXPECT_EQ(table->item(0, 0)->text().toStdString(), "1");
+  EXPECT_EQ(table->item(1, 0)->text().toStdString(), "7");
+  EXPECT_EQ(table->item(1, 3)->text().toStdString(), "346");  // the second sensor's identity
+  EXPECT_EQ(table->item(2, 0)->text().toStdString(), "12");
+  EXPECT_EQ(table->item(2, 1)->text().toStdString(), kScanCollision);
+  EXPECT_EQ(table->item(1, 3)->data(Qt::AccessibleTextRole).toString().toStdString(), "Id3: 346");
 
   // The collision cannot be chosen; sensor 7 can.
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {},

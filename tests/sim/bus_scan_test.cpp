@@ -1,6 +1,9 @@
 // The bus scan against simulated sensors sharing one line, in virtual time.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "console.h"
 #include "sim_bus.h"
 #include "sim_fixture.h"
 
@@ -175,6 +178,29 @@ TEST(BusScan, NotStartedOnAClosedPortOrAnEmptyRange) {
   EXPECT_EQ(f.BusScan.Start(0, 255), kScanPortClosed);
   EXPECT_FALSE(f.BusScan.Busy());
   EXPECT_EQ(b.H.Port.Sent.size(), sent);
+}
+
+// The console addresses one sensor of the line, or all of them.
+TEST(BusConsole, CommandsGoToTheSensorAddressed) {
+  BusHarness b;
+  std::ostringstream out;
+  sim::TConsole console(b.Bus.Sensors(), out);
+  EXPECT_TRUE(console.Execute("sensor 2"));
+  EXPECT_TRUE(console.Execute("silent on"));
+  EXPECT_TRUE(console.Execute("set address 40"));
+  EXPECT_EQ(b.Bus.Sensor(1).State.Address, 40);
+  EXPECT_TRUE(b.Bus.Sensor(1).Faults.Silent);
+  EXPECT_FALSE(b.Bus.Sensor(0).Faults.Silent);
+  EXPECT_TRUE(console.Execute("sensor all"));
+  EXPECT_TRUE(console.Execute("set temp -5"));
+  for (sim::TSensorSimulator* s : b.Bus.Sensors()) EXPECT_EQ(s->State.Temperature, -5);
+  out.str("");
+  EXPECT_TRUE(console.Execute("sensor 6"));
+  EXPECT_EQ(out.str(), "? sensor 6   (sensor 1..5 or all)\n");
+  out.str("");
+  EXPECT_TRUE(console.Execute("sensors"));
+  EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "sensor 1: number 1, id 5 12 345 *");
+  EXPECT_FALSE(console.Execute("quit"));
 }
 
 }  // namespace
