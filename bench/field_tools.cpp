@@ -14,6 +14,7 @@
 #include "benchmarks.h"
 #include "gui/event_wait.h"
 #include "gui/exchange_log_window.h"
+#include "gui/main_window.h"
 
 namespace lot5::bench {
 
@@ -81,7 +82,10 @@ int RunExchangeLogFigure(int minutes, int cpuSeconds) {
   NullDialogs dialogs;
   QtPlatform qt(dialogs, folder, (folder / "lot5").string());
   TForm1 form(qt.platform);
+  // The program's own window, as the program streams with it.
+  gui::MainWindow mainWindow(form);
   probe::StartForm(form, qt.clock, qt.port);
+  mainWindow.show();
   if (!gui::WaitFor([&] { return probe::IsStreaming(form); }, 5000)) {
     std::cerr << "the stream did not start\n";
     return 1;
@@ -104,7 +108,8 @@ int RunExchangeLogFigure(int minutes, int cpuSeconds) {
   const double with = (SelfCpuSeconds() - cpu0) * 60.0 / cpuSeconds;
   const size_t readingsWith = server.Readings() - r0;
   std::printf(
-      "    CPU per minute of streaming (this process, the simulator's thread included):\n"
+      "    CPU per minute of streaming, the main window open (this process, the simulator's\n"
+      "    thread included):\n"
       "    without the log window %.3f s (%zu readings), with it %.3f s (%zu readings);"
       " ratio %.3f (at most 1.2)\n",
       without, readingsWithout, with, readingsWith, with / without);

@@ -17,7 +17,7 @@ namespace lot5::gui {
 
 namespace {
 // Often enough to follow the line, rarely enough to cost the stream nothing.
-constexpr int kRefreshMs = 250;
+constexpr int kRefreshMs = 500;
 }  // namespace
 
 ExchangeLogWindow::ExchangeLogWindow(TForm1& form, QWidget* parent)

@@ -11,7 +11,7 @@ bool TBusScan::DialogueUnderWay() const {
 }
 
 std::string TBusScan::Start(int from, int to) {
-  if (Busy()) return {};
+  if (Busy()) return kScanBusy;
   if (!d_.Port.IsOpen()) return kScanPortClosed;
   if (d_.Link.Searching()) return kScanSearchRunning;
   if (d_.Link.TableWriteUnderWay()) return kScanTableWrite;

@@ -16,6 +16,7 @@ inline constexpr const char* kScanPortClosed = "Порт не открыт";
 inline constexpr const char* kScanSearchRunning = "Идёт поиск № ДУ";
 inline constexpr const char* kScanTableWrite = "Идёт запись таблицы в датчик";
 inline constexpr const char* kScanBadRange = "Начальный номер больше конечного";
+inline constexpr const char* kScanBusy = "Подождите окончания обмена";
 
 struct TScanRow {
   uint8_t Number = 0;

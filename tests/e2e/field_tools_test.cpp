@@ -53,6 +53,17 @@ TEST(FieldToolsThroughTheWindows, ScanPickAndTheLogOfTheSession) {
   actions.BusScan->trigger();
   auto* scan = p.Window.findChild<gui::BusScanDialog*>();
   ASSERT_NE(scan, nullptr);
+  // Screen readers find each control by its caption or its label.
+  const std::pair<QWidget*, const char*> named[] = {
+      {scan->From(), "С номера"},
+      {scan->To(), "по номер"},
+      {scan->StartButton(), "Начать"},
+      {scan->StopButton(), "Стоп"},
+      {scan->ChooseButton(), "Работать с этим датчиком"},
+      {log->SaveButton(), "Сохранить…"}};
+  for (const auto& [widget, name] : named) {
+    EXPECT_EQ(widget->accessibleName().toStdString(), name);
+  }
   EXPECT_EQ(scan->From()->value(), 0);
   EXPECT_EQ(scan->To()->value(), 255);
   TypeNumber(scan->To(), "12");
@@ -101,15 +112,17 @@ TEST(FieldToolsThroughTheWindows, ScanPickAndTheLogOfTheSession) {
   log->Refresh();
   EXPECT_TRUE(log->HiddenText()->text().startsWith("скрыто показаний: "));
 
-  // Closing and reopening the window changes nothing on the line.
-  const uint64_t recorded = p.Form.ExchangeLog.Recorded();
+  // Closing and reopening the window changes nothing on the line: the stream goes on and the
+  // log keeps counting it meanwhile.
+  const uint64_t hidden = p.Form.ExchangeLog.HiddenReadings();
   log->close();
   EXPECT_FALSE(log->isVisible());
+  ASSERT_TRUE(WaitFor([&] { return p.Form.ExchangeLog.HiddenReadings() > hidden + 2; }, 3000));
   actions.ExchangeLog->trigger();
   EXPECT_TRUE(log->isVisible());
   EXPECT_EQ(gui::ShowExchangeLog(p.Window), log);
   EXPECT_EQ(p.Form.Link.State(), TLinkState::lsPolling);
-  EXPECT_GE(p.Form.ExchangeLog.Recorded(), recorded);
+  EXPECT_EQ(p.Shown("StaticText16"), " № ДУ по RS485 = 7");
 
   const std::filesystem::path saved = folder.Path() / "saved_log.txt";
   p.Dialogs.SaveFiles.push_back(saved.string());

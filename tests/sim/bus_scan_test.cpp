@@ -153,6 +153,7 @@ TEST(BusScan, StopHalfWayEndsAfterTheNumberUnderTestAndKeepsWhatWasFound) {
   TForm1& f = b.StartStreaming();
   const size_t from = b.H.Port.Sent.size();
   ASSERT_EQ(f.BusScan.Start(0, 255), "");
+  EXPECT_EQ(f.BusScan.Start(0, 255), kScanBusy);
   ASSERT_TRUE(b.H.Clock.RunUntilCondition([&] { return f.BusScan.Current() == 100; }, 60000));
   EXPECT_EQ(f.BusScan.RemainingMs(), 156 * kProbeMs);
   f.BusScan.Stop();
