@@ -4,7 +4,7 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -20,16 +20,60 @@ namespace {
 constexpr int kRefreshMs = 500;
 }  // namespace
 
+ExchangeLogModel::ExchangeLogModel(TForm1& form, QObject* parent)
+    : QAbstractListModel(parent), form_(form) {}
+
+int ExchangeLogModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : rows_;
+}
+
+QVariant ExchangeLogModel::data(const QModelIndex& index, int role) const {
+  const auto& entries = form_.ExchangeLog.Entries();
+  if (!index.isValid() || index.row() >= rows_ || static_cast<size_t>(rows_) > entries.size()) {
+    return {};
+  }
+  if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+  return QString::fromStdString(LogLine(entries[static_cast<size_t>(index.row())]));
+}
+
+void ExchangeLogModel::Update() {
+  const TExchangeLog& log = form_.ExchangeLog;
+  const int size = static_cast<int>(log.Entries().size());
+  if (log.Clearings() != shownClearings_ || log.Recorded() < shownRecorded_) {
+    beginResetModel();
+    shownClearings_ = log.Clearings();
+    shownRecorded_ = log.Recorded();
+    rows_ = size;
+    endResetModel();
+    return;
+  }
+  const uint64_t fresh = log.Recorded() - shownRecorded_;
+  if (fresh == 0) return;
+  // The oldest rows the bound dropped go first, then the new ones come at the end.
+  const int added = static_cast<int>(std::min<uint64_t>(fresh, static_cast<uint64_t>(size)));
+  const int kept = size - added;
+  if (rows_ > kept) {
+    beginRemoveRows(QModelIndex(), 0, rows_ - kept - 1);
+    rows_ = kept;
+    endRemoveRows();
+  }
+  beginInsertRows(QModelIndex(), rows_, size - 1);
+  rows_ = size;
+  endInsertRows();
+  shownRecorded_ = log.Recorded();
+}
+
 ExchangeLogWindow::ExchangeLogWindow(TForm1& form, QWidget* parent)
     : QWidget(parent, Qt::Window), form_(form) {
   setObjectName("ExchangeLogWindow");
   setWindowTitle("Журнал обмена");
   setAccessibleName("Журнал обмена");
 
-  view_ = new QPlainTextEdit;
-  view_->setReadOnly(true);
-  view_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  view_->setMaximumBlockCount(static_cast<int>(form_.ExchangeLog.Capacity()));
+  model_ = new ExchangeLogModel(form_, this);
+  view_ = new QListView;
+  view_->setModel(model_);
+  view_->setUniformItemSizes(true);
+  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view_->setFont(QFont("DejaVu Sans Mono", 9));
   view_->setAccessibleName("Записи журнала");
 
@@ -87,29 +131,18 @@ void ExchangeLogWindow::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);
 }
 
+QStringList ExchangeLogWindow::ShownLines() const {
+  QStringList lines;
+  for (int r = 0; r < model_->rowCount(); ++r) lines << model_->index(r).data().toString();
+  return lines;
+}
+
 void ExchangeLogWindow::Refresh() {
   const TExchangeLog& log = form_.ExchangeLog;
-  const auto& entries = log.Entries();
-  if (log.Clearings() != shownClearings_) {
-    view_->clear();
-    shownClearings_ = log.Clearings();
-    shownRecorded_ = 0;
-  }
-  // Only the entries recorded since the last look (those the bound already dropped are gone).
-  const uint64_t fresh = log.Recorded() - shownRecorded_;
-  if (fresh > 0) {
-    const size_t count = static_cast<size_t>(std::min<uint64_t>(fresh, entries.size()));
-    QString text;
-    for (size_t i = entries.size() - count; i < entries.size(); ++i) {
-      if (!text.isEmpty()) text += '\n';
-      text += QString::fromStdString(LogLine(entries[i]));
-    }
-    QScrollBar* bar = view_->verticalScrollBar();
-    const bool atEnd = bar->value() == bar->maximum();
-    view_->appendPlainText(text);
-    if (atEnd) bar->setValue(bar->maximum());
-    shownRecorded_ = log.Recorded();
-  }
+  QScrollBar* bar = view_->verticalScrollBar();
+  const bool atEnd = bar->value() == bar->maximum();
+  model_->Update();
+  if (atEnd) view_->scrollToBottom();
   hidden_->setText(log.HideStreamed() || log.HiddenReadings() > 0
                        ? QString("скрыто показаний: %1").arg(log.HiddenReadings())
                        : QString());

@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -103,7 +102,7 @@ TEST(FieldToolsThroughTheWindows, ScanPickAndTheLogOfTheSession) {
   // The log shows the session: the scan's requests, the damaged answer at 12, the switch to 7;
   // the streamed readings are counted, not listed.
   log->Refresh();
-  const QString text = log->View()->toPlainText();
+  const QString text = log->ShownLines().join('\n');
   for (const char* line : {"ПК→ДУ  31 0C 05", "неверная КС", "ПК→ДУ  31 07 05",
                            "поток показаний начат", "нет ответа (тайм-аут)"}) {
     EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line;
