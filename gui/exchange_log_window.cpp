@@ -17,7 +17,7 @@ namespace lot5::gui {
 
 namespace {
 // Often enough to follow the line, rarely enough to cost the stream nothing.
-constexpr int kRefreshMs = 500;
+constexpr int kRefreshMs = 1000;
 }  // namespace
 
 ExchangeLogModel::ExchangeLogModel(TForm1& form, QObject* parent)
