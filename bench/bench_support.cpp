@@ -215,6 +215,26 @@ void StartForm(TForm1& form, gui::QtClock& clock, gui::QtSerialPort& port) {
   form.FormCreate();
 }
 
+bool StartBusScan(TForm1& form, int from, int to) {
+  return form.BusScan.Start(from, to).empty();
+}
+
+bool BusScanRunning(const TForm1& form) {
+  return form.BusScan.Running();
+}
+
+int64_t BusScanProbeMs() {
+  return TBusScan::ProbeMs();
+}
+
+size_t ExchangeLogEntries(const TForm1& form) {
+  return form.ExchangeLog.Entries().size();
+}
+
+size_t ExchangeLogCapacity(const TForm1& form) {
+  return form.ExchangeLog.Capacity();
+}
+
 bool IsStreaming(const TForm1& form) {
   return form.Link.State() == TLinkState::lsPolling;
 }

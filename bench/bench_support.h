@@ -155,6 +155,14 @@ void ShowTankTab(TForm1& form);
 TStringGrid& TankGrid(TForm1& form);
 // Loads a table file into the table and the grid; false when it was not loaded.
 bool LoadTableIntoGrid(TForm1& form, const std::string& path);
+// The bus scan of from..to; false when it did not start.
+bool StartBusScan(TForm1& form, int from, int to);
+bool BusScanRunning(const TForm1& form);
+// The share of one number of the scan: the pause before the request and its time-out.
+int64_t BusScanProbeMs();
+// Entries the exchange log holds, and its bound.
+size_t ExchangeLogEntries(const TForm1& form);
+size_t ExchangeLogCapacity(const TForm1& form);
 
 }  // namespace probe
 

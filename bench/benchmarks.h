@@ -41,6 +41,11 @@ int RunUsageFigures(int seconds);
 // (d) A full table file loaded into the grid of the real window, against one render of it.
 int RunGridLoadFigure();
 
+// (e) The bus scan of 0..255 against 256 x (pause + time-out).
+int RunBusScanFigure();
+// (f) The exchange log: CPU with and without its window, resident memory every minute.
+int RunExchangeLogFigure(int minutes, int cpuSeconds);
+
 // --soak: the program streaming for `seconds`, its resident memory every minute.
 int RunSoak(const std::string& program, int seconds);
 

@@ -11,6 +11,10 @@
 //  (d) a 254-row tank table file loaded into the table and the grid of the real window,
 //      against one render of the full grid (grid_load.cpp).
 //
+// --field-tools instead runs (e) the bus scan of 0..255 against 256 x (pause + time-out) and
+// (f) the exchange log streaming for --log-minutes (default 10): resident memory every minute
+// and the CPU with its window against without (field_tools.cpp).
+//
 // --soak SECONDS instead runs the program streaming at 10 readings a second for that long and
 // prints its resident memory every minute, and the ratio of the last figure to the first
 // (soak.cpp).
@@ -43,7 +47,8 @@ int RunLinkFigures() {
 
 int main(int argc, char** argv) {
   int seconds = 20, soakSeconds = 0;
-  bool onlyLink = false, onlyUsage = false, onlyGrid = false;
+  bool onlyLink = false, onlyUsage = false, onlyGrid = false, fieldTools = false;
+  int logMinutes = 10;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--seconds" && i + 1 < argc) {
@@ -54,11 +59,15 @@ int main(int argc, char** argv) {
       onlyUsage = true;
     } else if (a == "--grid-only") {
       onlyGrid = true;
+    } else if (a == "--field-tools") {
+      fieldTools = true;
+    } else if (a == "--log-minutes" && i + 1 < argc) {
+      logMinutes = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--soak" && i + 1 < argc) {
       soakSeconds = std::max(1, std::atoi(argv[++i]));
     } else {
       std::cout << "Usage: lot5_bench [--seconds N] [--link-only | --usage-only | --grid-only]"
-                   " | --soak N\n"
+                   " | --soak N | --field-tools [--log-minutes N]\n"
                    "  --seconds N   length of the CPU measurement of each program (default 20)\n"
                    "  --soak N      stream for N seconds, resident memory every minute\n";
       return a == "--help" ? 0 : 2;
@@ -70,6 +79,7 @@ int main(int argc, char** argv) {
   // Widgets for (d).
   QApplication app(argc, argv);
   if (soakSeconds > 0) return RunSoak(LOT5_PROGRAM_PATH, soakSeconds);
+  if (fieldTools) return RunBusScanFigure() | RunExchangeLogFigure(logMinutes, seconds);
 
   int rc = 0;
   if (onlyGrid) return RunGridLoadFigure();

@@ -48,6 +48,7 @@ QtClock::QtClock(QObject* parent) : QObject(parent) {
     });
     timers_[i] = t;
   }
+  steady_.start();
 }
 
 void QtClock::StartTimer(TimerId id, int intervalMs) {
@@ -75,9 +76,12 @@ LocalDate QtClock::Today() const {
   return {d.year(), d.month(), d.day()};
 }
 
-LocalTime QtClock::TimeOfDay() const {
-  const QTime t = QTime::currentTime();
-  return {t.hour(), t.minute(), t.second()};
+int64_t QtClock::SteadyMs() const {
+  return steady_.elapsed();
+}
+
+int64_t QtClock::TimeOfDayMs() const {
+  return QTime::currentTime().msecsSinceStartOfDay();
 }
 
 // ---- serial port

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QObject>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QTimer>
 #include <QWidget>
@@ -30,10 +31,12 @@ class QtClock : public QObject, public IClock {
   int TimerInterval(TimerId id) const override;
   void Sleep(int ms) override;
   LocalDate Today() const override;
-  LocalTime TimeOfDay() const override;
+  int64_t SteadyMs() const override;
+  int64_t TimeOfDayMs() const override;
 
  private:
   std::array<QTimer*, kTimerCount> timers_{};
+  QElapsedTimer steady_;
   std::function<void(TimerId)> handler_;
 };
 

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "app/form.h"
+#include "gui/field_tools.h"
 #include "gui/main_window.h"
 #include "gui/table_menu.h"
 
@@ -61,7 +62,12 @@ WindowMenu::WindowMenu(MainWindow& window, QMenuBar* bar)
 
   sensor_ = bar_->addMenu("&Датчик");
   sensor_->setObjectName("Датчик");
-  sensor_->menuAction()->setVisible(false);
+
+  // The field tools: the exchange log beside the chart, the bus scan under "Датчик".
+  const FieldToolActions tools = AddFieldTools(window, view_, sensor_);
+  tools.ExchangeLog->setShortcut(QKeySequence("Ctrl+L"));
+  tools.BusScan->setShortcut(QKeySequence("Ctrl+B"));
+  for (QAction* a : {tools.ExchangeLog, tools.BusScan}) a->setObjectName(a->text());
 
   help_ = bar_->addMenu("&Справка");
   help_->setObjectName("Справка");
@@ -71,20 +77,13 @@ WindowMenu::WindowMenu(MainWindow& window, QMenuBar* bar)
   connect(about_, &QAction::triggered, this, [this] { ShowAbout(); });
 
   for (QMenu* m : {file_, view_, sensor_, help_}) m->setAccessibleName(m->objectName());
-  for (QAction* a : {exit_, guide_, about_}) a->setShortcutContext(Qt::WindowShortcut);
+  for (QAction* a : {exit_, guide_, about_, tools.ExchangeLog, tools.BusScan}) {
+    a->setShortcutContext(Qt::WindowShortcut);
+  }
 
   // F10 opens the menu bar from the keyboard whatever the keyboard layout.
   auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), &window);
   connect(f10, &QShortcut::activated, this, [this] { bar_->setActiveAction(file_->menuAction()); });
-}
-
-void WindowMenu::AddViewAction(QAction* a) {
-  view_->addAction(a);
-}
-
-void WindowMenu::AddSensorAction(QAction* a) {
-  sensor_->addAction(a);
-  sensor_->menuAction()->setVisible(true);
 }
 
 void WindowMenu::ShowGuide() {

@@ -31,11 +31,6 @@ class WindowMenu : public QObject {
   QAction* GuideAction() const { return guide_; }
   QAction* AboutAction() const { return about_; }
 
-  // "Вид": a window of its own, such as the exchange log, goes after the chart.
-  void AddViewAction(QAction* a);
-  // "Датчик" stays hidden until it has an item (the bus scan).
-  void AddSensorAction(QAction* a);
-
   // "Справка → Руководство": the operator's guide in a window of its own.
   void ShowGuide();
   QTextBrowser* Guide() const { return guideView_; }

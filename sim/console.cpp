@@ -405,9 +405,9 @@ const char* TConsole::HelpText() {
 }
 
 std::string TConsole::StateText() const {
-  const TSensorState& s = sim_.State;
-  const TFaults& f = sim_.Faults;
-  const TReadingRecord r = sim_.CurrentReading();
+  const TSensorState& s = sim_->State;
+  const TFaults& f = sim_->Faults;
+  const TReadingRecord r = sim_->CurrentReading();
   std::ostringstream o;
   o << "sensor: number " << int(s.Address) << ", id " << int(s.Id1) << " " << int(s.Id2) << " "
     << s.Id3 << ", version " << int(s.Version) << ", poll mode " << int(s.PollMode) << ", form "
@@ -418,10 +418,10 @@ std::string TConsole::StateText() const {
     << "        F min " << s.FMin << ", F max " << s.FMax << ", F empty " << s.FEmpty << ", F full "
     << s.FFull << ", temperature " << int(s.Temperature) << ", table " << s.Table.size() << " rows"
     << (s.TableWriteOpen ? " (being written)" : "") << "\n"
-    << "        streaming " << (sim_.Streaming() ? "yes" : "no") << ", period "
-    << sim_.Timing.StreamPeriodUs / 1000 << " ms; reading now: F " << r.Frequency << ", level "
+    << "        streaming " << (sim_->Streaming() ? "yes" : "no") << ", period "
+    << sim_->Timing.StreamPeriodUs / 1000 << " ms; reading now: F " << r.Frequency << ", level "
     << r.LevelCode << "\n"
-    << "tank:   " << sim_.Tank.Describe() << "\n"
+    << "tank:   " << sim_->Tank.Describe() << "\n"
     << "faults: silent " << (f.Silent ? "on" : "off");
   if (f.SilentAfterFrames >= 0) o << " (after " << f.SilentAfterFrames << " frames)";
   o << "; ignore " << CountText(f.IgnoreRequests) << "; refuse " << CountText(f.Refuse)
@@ -433,11 +433,64 @@ std::string TConsole::StateText() const {
   return o.str();
 }
 
+const char* TConsole::BusHelpText() {
+  return "Sensors on the line:\n"
+         "  sensors             list the sensors\n"
+         "  sensor K|all        the commands that follow go to the K-th sensor, or to all\n";
+}
+
+bool TConsole::SelectSensor(const std::vector<std::string>& w) {
+  if (w.size() != 2) return false;
+  if (w[1] == "all") {
+    selected_ = -1;
+    return true;
+  }
+  long k;
+  if (!ToInt(w[1], k) || k < 1 || k > static_cast<long>(sensors_.size())) return false;
+  selected_ = static_cast<int>(k - 1);
+  return true;
+}
+
 bool TConsole::Execute(const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> w;
   for (std::string word; in >> word;) w.push_back(word);
   if (w.empty() || w[0][0] == '#') return true;
+  if (sensors_.size() > 1) {
+    if (w[0] == "sensor") {
+      if (SelectSensor(w)) {
+        out_ << "ok\n";
+      } else {
+        out_ << "? " << line << "   (sensor 1.." << sensors_.size() << " or all)\n";
+      }
+      return true;
+    }
+    if (w[0] == "sensors") {
+      for (size_t i = 0; i < sensors_.size(); ++i) {
+        const TSensorState& s = sensors_[i]->State;
+        out_ << "sensor " << i + 1 << ": number " << int(s.Address) << ", id " << int(s.Id1) << " "
+             << int(s.Id2) << " " << s.Id3 << (selected_ < 0 || selected_ == int(i) ? " *" : "")
+             << "\n";
+      }
+      return true;
+    }
+    if (w[0] == "help" || w[0] == "?") out_ << BusHelpText();
+    if (selected_ < 0) {
+      bool goOn = true;
+      for (size_t i = 0; i < sensors_.size(); ++i) {
+        sim_ = sensors_[i];
+        out_ << "sensor " << i + 1 << ": ";
+        goOn = ExecuteOne(w, line) && goOn;
+        if (w[0] == "help" || w[0] == "?") break;
+      }
+      return goOn;
+    }
+    sim_ = sensors_[static_cast<size_t>(selected_)];
+  }
+  return ExecuteOne(w, line);
+}
+
+bool TConsole::ExecuteOne(const std::vector<std::string>& w, const std::string& line) {
   const TCommand* command = nullptr;
   for (const TCommand& c : kCommands) {
     if (w[0] == c.Name || (c.Alias && w[0] == c.Alias)) {
@@ -445,7 +498,7 @@ bool TConsole::Execute(const std::string& line) {
       break;
     }
   }
-  TCall call{*this, sim_, w, out_};
+  TCall call{*this, *sim_, w, out_};
   switch (command ? command->Run(call) : TOutcome::Bad) {
     case TOutcome::Ok:
       out_ << "ok\n";

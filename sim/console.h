@@ -3,6 +3,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "sensor_sim.h"
 
@@ -10,16 +11,26 @@ namespace lot5::sim {
 
 class TConsole {
  public:
-  TConsole(TSensorSimulator& sim, std::ostream& out) : sim_(sim), out_(out) {}
+  TConsole(TSensorSimulator& sim, std::ostream& out) : sensors_{&sim}, sim_(&sim), out_(out) {}
+  // Several sensors on one line: "sensor K" addresses the K-th (from 1), "sensor all" every
+  // one; commands go to the sensors addressed.
+  TConsole(std::vector<TSensorSimulator*> sensors, std::ostream& out)
+      : sensors_(std::move(sensors)), sim_(sensors_.front()), out_(out) {}
 
   // Runs one command line and prints its result; false when the line asks to quit.
   bool Execute(const std::string& line);
 
   static const char* HelpText();
+  static const char* BusHelpText();
   std::string StateText() const;
 
  private:
-  TSensorSimulator& sim_;
+  bool ExecuteOne(const std::vector<std::string>& w, const std::string& line);
+  bool SelectSensor(const std::vector<std::string>& w);
+
+  std::vector<TSensorSimulator*> sensors_;
+  int selected_ = 0;  // index into sensors_; -1: all
+  TSensorSimulator* sim_;
   std::ostream& out_;
 };
 

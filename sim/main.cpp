@@ -21,6 +21,7 @@
 #include "program_settings.h"
 #include "pty_host.h"
 #include "sensor_sim.h"
+#include "sim_bus.h"
 
 namespace fs = std::filesystem;
 using namespace lot5::sim;
@@ -62,6 +63,10 @@ Sensor:
   --temperature T        degrees (default 20)
   --period MS            reading stream period (default 125)
   --latency MS           answer latency (default 1.5)
+Sensors on one line (the options above apply to the sensor named last):
+  --sensor               one more sensor on the line (number 1, identity 5,12,345+k)
+  --bus N1,N2,...        the sensor's number is N1, and one more sensor for each further
+                         number; a number given twice is a collision
 Tank:
   --tank SHAPE           box:L,W,H  hcyl:D,L  vcyl:D,H in mm (default box:1000,500,1000)
   --probe LEN[,OFFSET]   working length of the sensor and its height above the bottom, mm
@@ -128,7 +133,13 @@ int main(int argc, char** argv) {
 
   TPty pty;
   TRealTimeHost host(pty);
-  TSensorSimulator sim(host);
+  TSimBus bus(host);
+  TSensorSimulator* cur = &bus.Add();
+  // Each sensor added gets an identity of its own.
+  auto addSensor = [&] {
+    cur = &bus.Add();
+    cur->State.Id3 = static_cast<uint16_t>(cur->State.Id3 + bus.Size() - 1);
+  };
 
   auto fail = [](const std::string& text) {
     std::cerr << "lot5-sim: " << text << "\n";
@@ -175,12 +186,12 @@ int main(int argc, char** argv) {
       runArgs.assign(argv + i + 1, argv + argc);
       break;
     } else if (a == "--address" && (n = intValue(0, 255))) {
-      sim.State.Address = static_cast<uint8_t>(*n);
+      cur->State.Address = static_cast<uint8_t>(*n);
       addressGiven = true;
     } else if (a == "--version" && (n = intValue(0, 127))) {
-      sim.State.Version = static_cast<uint8_t>(*n);
+      cur->State.Version = static_cast<uint8_t>(*n);
     } else if (a == "--poll-mode" && (n = intValue(0, 255))) {
-      sim.State.PollMode = static_cast<uint8_t>(*n);
+      cur->State.PollMode = static_cast<uint8_t>(*n);
     } else if (a == "--ids" && (s = value())) {
       unsigned i1, i2, i3;
       char c1, c2;
@@ -189,43 +200,57 @@ int main(int argc, char** argv) {
           i3 > 65535) {
         return fail("bad --ids " + *s);
       }
-      sim.State.Id1 = static_cast<uint8_t>(i1);
-      sim.State.Id2 = static_cast<uint8_t>(i2);
-      sim.State.Id3 = static_cast<uint16_t>(i3);
+      cur->State.Id1 = static_cast<uint8_t>(i1);
+      cur->State.Id2 = static_cast<uint8_t>(i2);
+      cur->State.Id3 = static_cast<uint16_t>(i3);
     } else if (a == "--f-limits" && (s = value()) && ParsePair(*s, p, q)) {
-      sim.State.FMin = static_cast<uint16_t>(p);
-      sim.State.FMax = static_cast<uint16_t>(q);
+      cur->State.FMin = static_cast<uint16_t>(p);
+      cur->State.FMax = static_cast<uint16_t>(q);
     } else if (a == "--calibration" && (s = value()) && ParsePair(*s, p, q)) {
-      sim.State.FEmpty = static_cast<uint16_t>(p);
-      sim.State.FFull = static_cast<uint16_t>(q);
+      cur->State.FEmpty = static_cast<uint16_t>(p);
+      cur->State.FFull = static_cast<uint16_t>(q);
     } else if (a == "--range" && (n = intValue(0, 3))) {
-      sim.State.CodeRange = static_cast<uint8_t>(*n);
+      cur->State.CodeRange = static_cast<uint8_t>(*n);
     } else if (a == "--form" && (n = intValue(0, 1))) {
-      sim.State.OutputForm = static_cast<uint8_t>(*n);
+      cur->State.OutputForm = static_cast<uint8_t>(*n);
     } else if (a == "--temperature" && (n = intValue(-128, 127))) {
-      sim.State.Temperature = static_cast<int8_t>(*n);
+      cur->State.Temperature = static_cast<int8_t>(*n);
     } else if (a == "--period" && (x = numValue()) && *x >= 1) {
-      sim.Timing.StreamPeriodUs = static_cast<int64_t>(*x * 1000);
+      cur->Timing.StreamPeriodUs = static_cast<int64_t>(*x * 1000);
     } else if (a == "--latency" && (x = numValue()) && *x >= 0) {
-      sim.Timing.AnswerLatencyUs = static_cast<int64_t>(*x * 1000);
-    } else if (a == "--tank" && (s = value()) && ParseTankShape(*s, sim.Tank)) {
+      cur->Timing.AnswerLatencyUs = static_cast<int64_t>(*x * 1000);
+    } else if (a == "--tank" && (s = value()) && ParseTankShape(*s, cur->Tank)) {
     } else if (a == "--probe" && (s = value())) {
       if (ParsePair(*s, p, q)) {
-        sim.Tank.SensorLengthMm = p;
-        sim.Tank.SensorOffsetMm = q;
+        cur->Tank.SensorLengthMm = p;
+        cur->Tank.SensorOffsetMm = q;
       } else {
         char* end = nullptr;
         p = std::strtod(s->c_str(), &end);
         if (!end || *end || p <= 0) return fail("bad --probe " + *s);
-        sim.Tank.SensorLengthMm = p;
+        cur->Tank.SensorLengthMm = p;
       }
     } else if (a == "--frequencies" && (s = value()) && ParsePair(*s, p, q)) {
-      sim.Tank.FDry = p;
-      sim.Tank.FWet = q;
+      cur->Tank.FDry = p;
+      cur->Tank.FWet = q;
     } else if (a == "--volume" && (x = numValue())) {
-      sim.Tank.SetVolume(*x);
+      cur->Tank.SetVolume(*x);
     } else if (a == "--noise" && (x = numValue()) && *x >= 0) {
-      sim.Tank.NoiseHz = *x;
+      cur->Tank.NoiseHz = *x;
+    } else if (a == "--sensor") {
+      addSensor();
+    } else if (a == "--bus" && (s = value())) {
+      std::istringstream in(*s);
+      bool first = true;
+      for (std::string part; std::getline(in, part, ',');) {
+        char* end = nullptr;
+        const long number = std::strtol(part.c_str(), &end, 0);
+        if (part.empty() || *end || number < 0 || number > 255) return fail("bad --bus " + *s);
+        if (!first) addSensor();
+        first = false;
+        cur->State.Address = static_cast<uint8_t>(number);
+      }
+      addressGiven = true;
     } else if (a == "--trace") {
       trace = true;
     } else {
@@ -248,10 +273,14 @@ int main(int argc, char** argv) {
       linkPath = *settingsFolder / "ports" / ("COM" + std::to_string(n));
     }
     // So is the sensor's number, unless another one is asked for (to practise the search).
-    if (!addressGiven && settings.SensorNumber) sim.State.Address = *settings.SensorNumber;
+    if (!addressGiven && settings.SensorNumber) {
+      bus.Sensor(0).State.Address = *settings.SensorNumber;
+    }
     // An access code named there is the one the program sends; outside 0..255 the program
     // keeps the built-in code, and so does the sensor.
-    if (settings.AccessCode) sim.State.AccessCode = *settings.AccessCode;
+    if (settings.AccessCode) {
+      for (TSensorSimulator* each : bus.Sensors()) each->State.AccessCode = *settings.AccessCode;
+    }
   }
 
   if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return fail("pipe failed");
@@ -276,12 +305,15 @@ int main(int argc, char** argv) {
   };
 
   if (trace) {
-    sim.OnTrace = [&](const std::string& t) {
-      std::cout << "[" << (MonotonicUs() / 1000) % 100000 << "] " << t << std::endl;
-    };
+    for (size_t k = 0; k < bus.Size(); ++k) {
+      const std::string who = bus.Size() > 1 ? "sensor " + std::to_string(k + 1) + ": " : "";
+      bus.Sensor(k).OnTrace = [who](const std::string& t) {
+        std::cout << "[" << (MonotonicUs() / 1000) % 100000 << "] " << who << t << std::endl;
+      };
+    }
   }
   host.OnInput = [&](const uint8_t* data, size_t count, int64_t now) {
-    sim.Input(data, count, now);
+    bus.Input(data, count, now);
   };
 
   pid_t child = -1;
@@ -304,8 +336,15 @@ int main(int argc, char** argv) {
     }
   }
 
-  TConsole console(sim, std::cout);
-  std::cout << "sensor number " << int(sim.State.Address) << " ready; type help" << std::endl;
+  TConsole console(bus.Sensors(), std::cout);
+  if (bus.Size() == 1) {
+    std::cout << "sensor number " << int(bus.Sensor(0).State.Address) << " ready; type help"
+              << std::endl;
+  } else {
+    std::cout << bus.Size() << " sensors, numbers";
+    for (TSensorSimulator* each : bus.Sensors()) std::cout << " " << int(each->State.Address);
+    std::cout << ", ready; type help" << std::endl;
+  }
   bool running = true;
   std::string pending;
   host.Watch(STDIN_FILENO, [&] {

@@ -320,6 +320,14 @@ void TApp::AddressSet() {
   d_.Line.StaticText16.SetCaption(SensorNumberText());
 }
 
+void TApp::UseScannedNumber(uint8_t number) {
+  Settings.SensorNumber = number;
+  UseSettingsNumber();
+  SaveSettings();
+  d_.Tab.RxSpinEdit2.SetValue(number);
+  d_.Line.StaticText16.SetCaption(SensorNumberText());
+}
+
 void TApp::StreamUp() {
   d_.SensorTabs.Enable();
 }

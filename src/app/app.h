@@ -77,6 +77,9 @@ class TApp {
   void VrShadowButton2Click();
   void VrShadowButton3Click();
   std::string SensorNumberText() const;
+  // A number chosen from the bus scan: the sensor number from now on, saved as a number change
+  // saves it.
+  void UseScannedNumber(uint8_t number);
 
   // Link events.
   void ParametersAsked();

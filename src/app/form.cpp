@@ -171,10 +171,12 @@ void TForm1::ParametersDecoded(const TSensorParameters& p) {
 }
 
 void TForm1::FirstContact(uint8_t number) {
+  ExchangeLog.Event("первый ответ датчика № " + std::to_string(number));
   App.FirstContact(number);
 }
 
 void TForm1::StreamUp() {
+  ExchangeLog.Event("поток показаний начат");
   App.StreamUp();
 }
 
@@ -185,18 +187,22 @@ void TForm1::ReadingReceived(const TSensorReading& r, bool streamed) {
 }
 
 void TForm1::AddressSet() {
+  ExchangeLog.Event("№ ДУ изменён на " + std::to_string(App.NewAddress));
   App.AddressSet();
 }
 
 void TForm1::FrequenciesWritten() {
+  ExchangeLog.Event("частоты записаны");
   Calibration.FrequenciesWritten();
 }
 
 void TForm1::TableWritten() {
+  ExchangeLog.Event("таблица записана");
   TankProcedure.TableWritten();
 }
 
 void TForm1::LinkMessage(const std::string& text) {
+  ExchangeLog.Event("сообщение: " + text);
   StatusLine.ShowError(text);
 }
 
@@ -205,11 +211,14 @@ void TForm1::MessageCleared() {
 }
 
 void TForm1::LinkLost(const std::string& message) {
+  ExchangeLog.Event(message.empty() ? "поток прерван, снова чтение параметров"
+                                    : "связь потеряна: " + message);
   App.LinkLost(message);
   Sensor.ShowStale(true);
 }
 
 void TForm1::NotFound() {
+  ExchangeLog.Event("датчик не найден");
   App.NotFound();
   Sensor.ShowStale(true);
 }
@@ -220,6 +229,14 @@ void TForm1::SearchStep() {
 
 void TForm1::ReadyToClose() {
   Terminate(1);
+}
+
+void TForm1::Frame(const TFrameEvent& e) {
+  ExchangeLog.Frame(e);
+}
+
+void TForm1::ProbeDone(const TProbeResult& r) {
+  BusScan.ProbeDone(r);
 }
 
 }  // namespace lot5

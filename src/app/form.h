@@ -18,6 +18,8 @@
 #include "tank/replacement.h"
 #include "tank/tank_file.h"
 #include "tank/tank_grid.h"
+#include "tools/bus_scan.h"
+#include "tools/exchange_log.h"
 #include "view/message_boxes.h"
 #include "view/views.h"
 
@@ -89,6 +91,9 @@ class TForm1 : private ILinkEvents {
   TReplacement Replacement{{ReplacementPanel, TankTab, StatusLine, P.Dialogs, TankTable, TankGrid,
                             TankFile, TankProcedure, Calibration.Pair, Sensor.Values(),
                             App.Folders, OpenDialog2Filter}};
+  // Field tools beside the window: the bus scan and the exchange log.
+  TBusScan BusScan{{Link, P.Port, [this](uint8_t n) { App.UseScannedNumber(n); }}};
+  TExchangeLog ExchangeLog{{P.Clock, P.Dialogs, Boxes, App.Folders}};
 
  private:
   // Design-time state of every control.
@@ -113,6 +118,8 @@ class TForm1 : private ILinkEvents {
   void NotFound() override;
   void SearchStep() override;
   void ReadyToClose() override;
+  void Frame(const TFrameEvent& e) override;
+  void ProbeDone(const TProbeResult& r) override;
 
   std::vector<TControl*> all_;
   bool terminated_ = false;

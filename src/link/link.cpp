@@ -30,7 +30,7 @@ void TLink::BuildRequest(uint8_t command, const std::vector<uint8_t>& payload) {
 
 void TLink::SendRequest() {
   clock_.Sleep(kPauseBeforeRequestMs);
-  receiver_.Reset();
+  DiscardPartialFrame();
   awaitingAnswer_ = true;
   const std::vector<uint8_t> block = request_.Block();
   port_.Write(block);
@@ -68,11 +68,13 @@ void TLink::RequestWriteTablePoint() {
 }
 
 void TLink::ReadParametersNow() {
+  if (scanning_) return;  // the scan owns the line
   RequestReadParameters();
   SendRequest();
 }
 
 void TLink::ReadParametersAt(uint8_t address, bool search) {
+  if (scanning_) return;
   RequestReadParameters();
   // Only this request goes to the number; the link's own address stays.
   request_.Bytes[1] = address;
@@ -132,7 +134,9 @@ bool TLink::RequestClose() {
 void TLink::Receive(const uint8_t* data, size_t count) {
   if (halted_) return;
   sendAfterHandling_ = false;
+  if (scanning_) probeBytes_.insert(probeBytes_.end(), data, data + count);
   for (size_t i = 0; i < count && !halted_; ++i) ReceiveByte(data[i]);
+  if (!halted_) ReportNoise();
   if (sendAfterHandling_ && !halted_) {
     SendRequest();
     sendAfterHandling_ = false;
@@ -140,7 +144,34 @@ void TLink::Receive(const uint8_t* data, size_t count) {
 }
 
 void TLink::ReceiveByte(uint8_t b) {
-  if (receiver_.Receive(b)) ProcessResponse();
+  const TReceiverState before = receiver_.State;
+  const bool complete = receiver_.Receive(b);
+  if (complete) {
+    ReportNoise();
+    ProcessResponse();
+  } else if (receiver_.State == TReceiverState::rsWaitStart) {
+    // Dropped: a byte outside a frame, or a frame begun with a code no answer has.
+    if (before == TReceiverState::rsWaitCommand) {
+      noise_.insert(noise_.end(), receiver_.Buffer.begin(), receiver_.Buffer.begin() + 2);
+    }
+    noise_.push_back(b);
+  }
+}
+
+void TLink::ReportNoise() {
+  if (noise_.empty()) return;
+  TFrameEvent e{false, {}, 0, TFrameVerdict::NoFrame};
+  e.Bytes.swap(noise_);
+  events_.Frame(e);
+}
+
+void TLink::DiscardPartialFrame() {
+  if (receiver_.State != TReceiverState::rsWaitStart) {
+    const uint8_t* frame = receiver_.Buffer.data();
+    events_.Frame({false, std::vector<uint8_t>(frame, frame + receiver_.Stored),
+                   receiver_.Stored > 2 ? frame[2] : uint8_t{0}, TFrameVerdict::WrongLength});
+  }
+  receiver_.Reset();
 }
 
 void TLink::FrameReceived(TFrameVerdict verdict, uint8_t status) {
@@ -166,6 +197,12 @@ void TLink::RepeatOrDrop(const TCommandInfo& info, uint8_t status) {
 void TLink::ProcessResponse() {
   const uint8_t* frame = receiver_.Buffer.data();
   const int L = receiver_.BodyLength;
+  if (scanning_) {
+    // Only reported: the scan judges the bytes when the time to answer has run out.
+    FrameReceived(Crc8(frame, L + 2) == frame[2 + L] ? TFrameVerdict::Answer
+                                                     : TFrameVerdict::BadChecksum);
+    return;
+  }
   if (Crc8(frame, L + 2) != frame[2 + L]) {
     FrameReceived(TFrameVerdict::BadChecksum);
     if (errorRetryCount_ > kBadChecksumRepeats) {
@@ -350,7 +387,11 @@ void TLink::OnTimer(TimerId id) {
 }
 
 void TLink::ResponseTimedOut() {
-  receiver_.Reset();
+  if (scanning_) {
+    ProbeTimedOut();
+    return;
+  }
+  DiscardPartialFrame();
   ++timeoutCount_;
   events_.Frame({false, {}, request_.Command(), TFrameVerdict::TimeOut});
   const int repeats = Command(request_.Command()).TimeoutRepeats;
@@ -383,9 +424,72 @@ void TLink::ResponseTimedOut() {
 }
 
 void TLink::StreamSilent() {
+  DiscardPartialFrame();
   events_.Frame({false, {}, request_.Command(), TFrameVerdict::TimeOut});
   FallBackToParameters();
   SendRequest();
+}
+
+// ---- the bus scan
+
+void TLink::BeginScan() {
+  for (TimerId id : {TimerId::Scheduler, TimerId::ResponseTimeout, TimerId::AveragingReread,
+                     TimerId::StreamWatchdog}) {
+    clock_.StopTimer(id);
+  }
+  state_ = TLinkState::lsIdle;
+  awaitingAnswer_ = false;
+  sendAfterHandling_ = false;
+  searching_ = false;
+  timeoutCount_ = 0;
+  errorRetryCount_ = 0;
+  receiver_.Reset();
+  scanning_ = true;
+}
+
+void TLink::Probe(uint8_t address) {
+  if (!scanning_) throw std::logic_error("probe outside the bus scan");
+  // The request of the number search, without its events: nothing follows its answer.
+  const uint8_t own = address_;
+  address_ = address;
+  BuildRequest(cmd::ReadParameters);
+  address_ = own;
+  probeBytes_.clear();
+  SendRequest();
+}
+
+void TLink::ProbeTimedOut() {
+  clock_.StopTimer(TimerId::ResponseTimeout);
+  awaitingAnswer_ = false;
+  DiscardPartialFrame();
+  if (probeBytes_.empty()) {
+    events_.Frame({false, {}, request_.Command(), TFrameVerdict::TimeOut});
+  }
+  TProbeResult r;
+  r.Number = requestAddress_;
+  r.Bytes.swap(probeBytes_);
+  // One whole parameters frame and nothing else is an answer; anything else on the line means
+  // more than one sender (or noise).
+  const auto& b = r.Bytes;
+  const size_t frameSize = static_cast<size_t>(Command(cmd::ReadParameters).ResponseLength) + 3;
+  if (b.empty()) {
+    r.Outcome = TProbeResult::TOutcome::Silent;
+  } else if (b.size() == frameSize && b[0] == kResponseStart && b[2] == cmd::ReadParameters &&
+             Crc8(b.data(), b.size() - 1) == b.back()) {
+    r.Outcome = TProbeResult::TOutcome::Answered;
+    r.Parameters = DecodeParameters(b.data());
+  } else {
+    r.Outcome = TProbeResult::TOutcome::Damaged;
+  }
+  events_.ProbeDone(r);
+}
+
+void TLink::EndScan() {
+  scanning_ = false;
+  awaitingAnswer_ = false;
+  probeBytes_.clear();
+  clock_.StopTimer(TimerId::ResponseTimeout);
+  receiver_.Reset();
 }
 
 // ---- scheduler

@@ -35,6 +35,17 @@ enum class TFrameVerdict {
   TimeOut,      // no answer in time (no bytes)
   Unsolicited,  // an acknowledgement acted on only as an answer, when it was none
   Ignored,      // a reading while another request waits: shown, nothing follows
+  WrongLength,  // a frame cut short: its bytes when the time to answer ran out
+  NoFrame,      // bytes that made no frame (noise, an unknown command code)
+};
+
+// What one number of the bus scan gave back in its time to answer.
+struct TProbeResult {
+  enum class TOutcome { Silent, Answered, Damaged };
+  uint8_t Number = 0;
+  TOutcome Outcome = TOutcome::Silent;
+  TSensorParameters Parameters;  // when Answered
+  std::vector<uint8_t> Bytes;    // everything received
 };
 
 struct TFrameEvent {
@@ -82,6 +93,8 @@ class ILinkEvents {
   // The last request before closing has gone out.
   virtual void ReadyToClose() = 0;
   virtual void Frame(const TFrameEvent&) {}
+  // A probe of the bus scan has had its time to answer.
+  virtual void ProbeDone(const TProbeResult&) {}
 };
 
 class TLink {
@@ -117,6 +130,16 @@ class TLink {
   // Nothing more is handled (the program ends).
   void Halt() { halted_ = true; }
 
+  // The bus scan. BeginScan stops the dialogue (no request follows any answer); each Probe
+  // sends the read-parameters request to one number and keeps every byte that comes until
+  // the request's time-out, then reports them (ProbeDone). EndScan leaves the link idle, to be
+  // taken up again with ReadParametersNow.
+  void BeginScan();
+  void Probe(uint8_t address);
+  void EndScan();
+  bool Scanning() const { return scanning_; }
+  bool Probing() const { return scanning_ && awaitingAnswer_; }
+
   // Events from the port and the clock.
   void Receive(const uint8_t* data, size_t count);
   void OnTimer(TimerId id);
@@ -141,6 +164,9 @@ class TLink {
   void RequestStartPolling();
   void RequestWriteTablePoint();
   void ReceiveByte(uint8_t b);
+  void ReportNoise();
+  void DiscardPartialFrame();
+  void ProbeTimedOut();
   void ProcessResponse();
   void RepeatOrDrop(const TCommandInfo& info, uint8_t status);
   void OnAcknowledge(const TCommandInfo& info, uint8_t status);
@@ -174,6 +200,10 @@ class TLink {
   bool searching_ = false;
   bool closing_ = false;
   bool halted_ = false;
+  bool scanning_ = false;
+  std::vector<uint8_t> probeBytes_;
+  // Received bytes that made no frame, reported once the data event is handled.
+  std::vector<uint8_t> noise_;
   // What the last parameters said the access and the stream need.
   int32_t pollMode_ = 0;
   uint8_t id3Low_ = 0;

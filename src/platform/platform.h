@@ -45,8 +45,15 @@ class IClock {
   virtual int TimerInterval(TimerId id) const = 0;
   virtual void Sleep(int ms) = 0;
   virtual LocalDate Today() const = 0;
-  // The local time of day (names of archived tables).
-  virtual LocalTime TimeOfDay() const { return {}; }
+  // A steady count of milliseconds (virtual time in tests), for intervals.
+  virtual int64_t SteadyMs() const = 0;
+  // The local time of day in milliseconds since midnight.
+  virtual int64_t TimeOfDayMs() const = 0;
+  // The local time of day in whole seconds (names of archived tables).
+  LocalTime TimeOfDay() const {
+    const int64_t s = TimeOfDayMs() / 1000;
+    return {static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60)};
+  }
 };
 
 struct SerialLineSettings {

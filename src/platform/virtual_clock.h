@@ -26,12 +26,10 @@ class TVirtualClock : public IClock {
   int TimerInterval(TimerId id) const override;
   void Sleep(int ms) override;
   LocalDate Today() const override { return today_; }
-
-  // Midnight plus the virtual time elapsed.
-  LocalTime TimeOfDay() const override {
-    const int64_t s = now_ / 1000 % 86400;
-    return {static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60)};
-  }
+  int64_t SteadyMs() const override { return now_; }
+  // The virtual day starts at the time set (09:00 unless told otherwise).
+  int64_t TimeOfDayMs() const override { return (dayStartMs_ + now_) % (24 * 3600 * 1000); }
+  void SetTimeOfDayAtStart(int64_t ms) { dayStartMs_ = ms; }
 
   void SetToday(LocalDate d) { today_ = d; }
   int64_t Now() const { return now_; }
@@ -68,6 +66,7 @@ class TVirtualClock : public IClock {
   uint64_t seq_ = 0;
   bool halted_ = false;
   LocalDate today_{2026, 12, 15};
+  int64_t dayStartMs_ = 9 * 3600 * 1000;
 };
 
 }  // namespace lot5

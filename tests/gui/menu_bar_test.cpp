@@ -90,20 +90,22 @@ TEST_F(MenuBarTest, MenusNameTheirItemsAndRepeatTheGridMenu) {
         {"Протокол в PDF…", QKeySequence("Ctrl+Shift+P")},
         {"Печать протокола…", QKeySequence("Ctrl+P")},
         {"Выход", QKeySequence("Ctrl+Q")}}},
-      {Menus().ViewMenu(), "Вид", {{"График тарировки", QKeySequence("Ctrl+G")}}},
+      {Menus().ViewMenu(),
+       "Вид",
+       {{"График тарировки", QKeySequence("Ctrl+G")}, {"Журнал обмена", QKeySequence("Ctrl+L")}}},
+      {Menus().SensorMenu(), "Датчик", {{"Сканировать шину…", QKeySequence("Ctrl+B")}}},
       {Menus().HelpMenu(),
        "Справка",
        {{"Руководство", QKeySequence("F1")}, {"О программе", QKeySequence()}}},
   };
-  // The bar's titles as screen readers see them; "Датчик" waits for its first item.
+  // The bar's titles as screen readers see them.
   QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(Menus().Bar());
   ASSERT_NE(bar, nullptr);
   QStringList titles;
   for (int i = 0; i < bar->childCount(); ++i) {
     if (!bar->child(i)->state().invisible) titles << bar->child(i)->text(QAccessible::Name);
   }
-  EXPECT_EQ(titles, (QStringList{"Файл", "Вид", "Справка"}));
-  EXPECT_FALSE(Menus().SensorMenu()->menuAction()->isVisible());
+  EXPECT_EQ(titles, (QStringList{"Файл", "Вид", "Датчик", "Справка"}));
 
   for (const Menu& m : menus) {
     SCOPED_TRACE(m.title);
@@ -135,11 +137,6 @@ TEST_F(MenuBarTest, MenusNameTheirItemsAndRepeatTheGridMenu) {
   }
   EXPECT_TRUE(AccessibleItems(Menus().ViewMenu())[0].second);
 
-  // An item added later shows "Датчик".
-  auto* scan = new QAction("Сканировать шину…", &window);
-  Menus().AddSensorAction(scan);
-  EXPECT_TRUE(Menus().SensorMenu()->menuAction()->isVisible());
-  EXPECT_EQ(AccessibleItems(Menus().SensorMenu())[0].first, QString("Сканировать шину…"));
 }
 
 TEST_F(MenuBarTest, KeyboardReachesTheMenusAndTheirItems) {

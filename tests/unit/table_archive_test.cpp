@@ -39,10 +39,10 @@ class TableArchive : public ::testing::Test {
     }
     return names;
   }
-  // The name the table gets at this virtual moment: the harness's day, midnight plus the
-  // virtual time that passed.
+  // The name the table gets at this virtual moment: the harness's day, whose virtual time
+  // starts at 09:00, plus the virtual time that passed.
   std::string StampedName(const std::string& suffix = "") const {
-    const int64_t s = h.Clock.Now() / 1000;
+    const int64_t s = (9 * 3600 * 1000 + h.Clock.Now()) / 1000;
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "_2013-03-05_%02d-%02d-%02d", static_cast<int>(s / 3600),
                   static_cast<int>(s / 60 % 60), static_cast<int>(s % 60));

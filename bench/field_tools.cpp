@@ -1,0 +1,152 @@
+// (e) The bus scan of all 256 numbers on the simulated line, against 256 x (the pause before a
+// request + the read-parameters time-out). (f) The exchange log at 10 readings a second: the
+// process's resident memory every minute with the log window open, flat once the log holds
+// its bound, and the CPU time with the window against the same streaming without it.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+#include "app/form.h"
+#include "benchmarks.h"
+#include "gui/event_wait.h"
+#include "gui/exchange_log_window.h"
+#include "gui/main_window.h"
+
+namespace lot5::bench {
+
+namespace {
+
+double SelfCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the event loop for ms.
+void Spend(int ms) {
+  gui::WaitFor([] { return false; }, ms);
+}
+
+}  // namespace
+
+int RunBusScanFigure() {
+  const fs::path folder = MakeTempFolder("scan");
+  SimServer server(folder / "ports" / "COM1");
+  server.Sim().Tank.SetVolume(125);
+  if (!server.Start()) return 1;
+  NullDialogs dialogs;
+  QtPlatform qt(dialogs, folder, (folder / "lot5").string());
+  TForm1 form(qt.platform);
+  probe::StartForm(form, qt.clock, qt.port);
+  if (!gui::WaitFor([&] { return probe::IsStreaming(form); }, 5000)) {
+    std::cerr << "the stream did not start\n";
+    return 1;
+  }
+  const auto t0 = std::chrono::steady_clock::now();
+  if (!probe::StartBusScan(form, 0, 255)) {
+    std::cerr << "the scan did not start\n";
+    return 1;
+  }
+  const int64_t floorMs = 256 * probe::BusScanProbeMs();
+  if (!gui::WaitFor([&] { return !probe::BusScanRunning(form); }, static_cast<int>(floorMs * 2))) {
+    std::cerr << "the scan did not end\n";
+    return 1;
+  }
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  const bool back = gui::WaitFor([&] { return probe::IsStreaming(form); }, 5000);
+  std::printf(
+      "(e) bus scan of 0..255: %.0f ms; 256 x %lld ms = %lld ms; ratio %.4f (at most 1.05)"
+      "%s\n",
+      ms, static_cast<long long>(probe::BusScanProbeMs()), static_cast<long long>(floorMs),
+      ms / static_cast<double>(floorMs),
+      back ? "; the stream is back" : "; the stream did NOT come back");
+  server.Stop();
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return back ? 0 : 1;
+}
+
+int RunExchangeLogFigure(int minutes, int cpuSeconds) {
+  const fs::path folder = MakeTempFolder("log");
+  SimServer server(folder / "ports" / "COM1");
+  server.Sim().Tank.SetVolume(125);
+  server.Sim().Timing.StreamPeriodUs = 100'000;  // 10 readings a second
+  server.KeepNoEvents();
+  if (!server.Start()) return 1;
+  NullDialogs dialogs;
+  QtPlatform qt(dialogs, folder, (folder / "lot5").string());
+  TForm1 form(qt.platform);
+  // The program's own window, as the program streams with it.
+  gui::MainWindow mainWindow(form);
+  probe::StartForm(form, qt.clock, qt.port);
+  mainWindow.show();
+  if (!gui::WaitFor([&] { return probe::IsStreaming(form); }, 5000)) {
+    std::cerr << "the stream did not start\n";
+    return 1;
+  }
+  std::printf("(f) exchange log at 10 readings a second, bound %zu entries\n",
+              probe::ExchangeLogCapacity(form));
+  // The same streaming without the window, then with it.
+  Spend(2000);
+  double cpu0 = SelfCpuSeconds();
+  size_t r0 = server.Readings();
+  Spend(cpuSeconds * 1000);
+  const double without = (SelfCpuSeconds() - cpu0) * 60.0 / cpuSeconds;
+  const size_t readingsWithout = server.Readings() - r0;
+
+  gui::ExchangeLogWindow window(form);
+  window.show();
+  cpu0 = SelfCpuSeconds();
+  r0 = server.Readings();
+  Spend(cpuSeconds * 1000);
+  const double with = (SelfCpuSeconds() - cpu0) * 60.0 / cpuSeconds;
+  const size_t readingsWith = server.Readings() - r0;
+  std::printf(
+      "    CPU per minute of streaming, the main window open (this process, the simulator's\n"
+      "    thread included):\n"
+      "    without the log window %.3f s (%zu readings), with it %.3f s (%zu readings);"
+      " ratio %.3f (at most 1.2)\n",
+      without, readingsWithout, with, readingsWith, with / without);
+
+  // Resident memory every minute with the window open.
+  long firstAtBound = -1, last = -1;
+  int boundMinute = -1;
+  for (int m = 1; m <= minutes; ++m) {
+    Spend(60'000);
+    last = RssKb(::getpid());
+    const bool full = probe::ExchangeLogEntries(form) >= probe::ExchangeLogCapacity(form);
+    if (full && firstAtBound < 0) {
+      // The first whole minute after the bound was reached.
+      if (boundMinute < 0) {
+        boundMinute = m;
+      } else {
+        firstAtBound = last;
+      }
+    }
+    std::printf("    minute %2d: resident %ld KiB, log %zu entries%s\n", m, last,
+                probe::ExchangeLogEntries(form), full ? " (at its bound)" : "");
+    std::fflush(stdout);
+  }
+  if (firstAtBound > 0) {
+    std::printf(
+        "    resident memory, last minute / first minute after the bound: %.4f"
+        " (within 1 %%: %s)\n",
+        static_cast<double>(last) / static_cast<double>(firstAtBound),
+        std::abs(static_cast<double>(last - firstAtBound)) <= 0.01 * firstAtBound ? "yes" : "no");
+  } else {
+    std::printf("    the log did not stay at its bound for two minutes; run longer\n");
+  }
+  window.close();
+  server.Stop();
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return 0;
+}
+
+}  // namespace lot5::bench

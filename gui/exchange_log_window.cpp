@@ -1,0 +1,152 @@
+#include "gui/exchange_log_window.h"
+
+#include <QCheckBox>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/form.h"
+
+namespace lot5::gui {
+
+namespace {
+// Often enough to follow the line, rarely enough to cost the stream nothing.
+constexpr int kRefreshMs = 1000;
+}  // namespace
+
+ExchangeLogModel::ExchangeLogModel(TForm1& form, QObject* parent)
+    : QAbstractListModel(parent), form_(form) {}
+
+int ExchangeLogModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : rows_;
+}
+
+QVariant ExchangeLogModel::data(const QModelIndex& index, int role) const {
+  const auto& entries = form_.ExchangeLog.Entries();
+  if (!index.isValid() || index.row() >= rows_ || static_cast<size_t>(rows_) > entries.size()) {
+    return {};
+  }
+  if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+  return QString::fromStdString(LogLine(entries[static_cast<size_t>(index.row())]));
+}
+
+void ExchangeLogModel::Update() {
+  const TExchangeLog& log = form_.ExchangeLog;
+  const int size = static_cast<int>(log.Entries().size());
+  if (log.Clearings() != shownClearings_ || log.Recorded() < shownRecorded_) {
+    beginResetModel();
+    shownClearings_ = log.Clearings();
+    shownRecorded_ = log.Recorded();
+    rows_ = size;
+    endResetModel();
+    return;
+  }
+  const uint64_t fresh = log.Recorded() - shownRecorded_;
+  if (fresh == 0) return;
+  // The oldest rows the bound dropped go first, then the new ones come at the end.
+  const int added = static_cast<int>(std::min<uint64_t>(fresh, static_cast<uint64_t>(size)));
+  const int kept = size - added;
+  if (rows_ > kept) {
+    beginRemoveRows(QModelIndex(), 0, rows_ - kept - 1);
+    rows_ = kept;
+    endRemoveRows();
+  }
+  beginInsertRows(QModelIndex(), rows_, size - 1);
+  rows_ = size;
+  endInsertRows();
+  shownRecorded_ = log.Recorded();
+}
+
+ExchangeLogWindow::ExchangeLogWindow(TForm1& form, QWidget* parent)
+    : QWidget(parent, Qt::Window), form_(form) {
+  setObjectName("ExchangeLogWindow");
+  setWindowTitle("Журнал обмена");
+  setAccessibleName("Журнал обмена");
+
+  model_ = new ExchangeLogModel(form_, this);
+  view_ = new QListView;
+  view_->setModel(model_);
+  view_->setUniformItemSizes(true);
+  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view_->setFont(QFont("DejaVu Sans Mono", 9));
+  view_->setAccessibleName("Записи журнала");
+
+  hide_ = new QCheckBox("Скрывать показания потока");
+  hide_->setAccessibleName("Скрывать показания потока");
+  hide_->setChecked(form_.ExchangeLog.HideStreamed());
+  hidden_ = new QLabel;
+  hidden_->setAccessibleName("Скрыто показаний");
+  pause_ = new QPushButton("Пауза");
+  pause_->setAccessibleName("Пауза");
+  pause_->setCheckable(true);
+  pause_->setChecked(form_.ExchangeLog.Paused());
+  clear_ = new QPushButton("Очистить");
+  clear_->setAccessibleName("Очистить");
+  save_ = new QPushButton("Сохранить…");
+  save_->setAccessibleName("Сохранить…");
+
+  auto* bar = new QHBoxLayout;
+  bar->addWidget(hide_);
+  bar->addWidget(hidden_);
+  bar->addStretch();
+  bar->addWidget(pause_);
+  bar->addWidget(clear_);
+  bar->addWidget(save_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(bar);
+  layout->addWidget(view_, 1);
+  resize(900, 480);
+
+  connect(hide_, &QCheckBox::toggled, this, [this](bool on) {
+    form_.ExchangeLog.SetHideStreamed(on);
+    Refresh();
+  });
+  connect(pause_, &QPushButton::toggled, this,
+          [this](bool on) { form_.ExchangeLog.SetPaused(on); });
+  connect(clear_, &QPushButton::clicked, this, [this] {
+    form_.ExchangeLog.Clear();
+    Refresh();
+  });
+  connect(save_, &QPushButton::clicked, this, [this] { form_.ExchangeLog.SaveClick(); });
+
+  timer_ = new QTimer(this);
+  timer_->setInterval(kRefreshMs);
+  connect(timer_, &QTimer::timeout, this, &ExchangeLogWindow::Refresh);
+}
+
+void ExchangeLogWindow::showEvent(QShowEvent* e) {
+  Refresh();
+  timer_->start();
+  QWidget::showEvent(e);
+}
+
+void ExchangeLogWindow::hideEvent(QHideEvent* e) {
+  timer_->stop();
+  QWidget::hideEvent(e);
+}
+
+QStringList ExchangeLogWindow::ShownLines() const {
+  QStringList lines;
+  for (int r = 0; r < model_->rowCount(); ++r) lines << model_->index(r).data().toString();
+  return lines;
+}
+
+void ExchangeLogWindow::Refresh() {
+  const TExchangeLog& log = form_.ExchangeLog;
+  QScrollBar* bar = view_->verticalScrollBar();
+  const bool atEnd = bar->value() == bar->maximum();
+  model_->Update();
+  if (atEnd) view_->scrollToBottom();
+  hidden_->setText(log.HideStreamed() || log.HiddenReadings() > 0
+                       ? QString("скрыто показаний: %1").arg(log.HiddenReadings())
+                       : QString());
+  pause_->setChecked(log.Paused());
+}
+
+}  // namespace lot5::gui

@@ -1,0 +1,150 @@
+#include "tools/exchange_log.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "text/file_write.h"
+#include "text/work_file_name.h"
+
+namespace lot5 {
+
+namespace fs = std::filesystem;
+
+std::string VerdictText(TFrameVerdict v, uint8_t status) {
+  switch (v) {
+    case TFrameVerdict::Request:
+      return "запрос";
+    case TFrameVerdict::Repeat:
+      return "повтор";
+    case TFrameVerdict::Answer:
+      return "ответ";
+    case TFrameVerdict::Refusal:
+      return "отказ, статус " + std::to_string(status);
+    case TFrameVerdict::BadChecksum:
+      return "неверная КС";
+    case TFrameVerdict::TimeOut:
+      return "нет ответа (тайм-аут)";
+    case TFrameVerdict::Unsolicited:
+      return "без запроса, не принят";
+    case TFrameVerdict::Ignored:
+      return "показание во время другого запроса, пропущено";
+    case TFrameVerdict::WrongLength:
+      return "неверная длина";
+    case TFrameVerdict::NoFrame:
+      return "байты вне кадра";
+  }
+  return {};
+}
+
+std::string HexBytes(const std::vector<uint8_t>& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string s;
+  s.reserve(bytes.size() * 3);
+  for (uint8_t b : bytes) {
+    if (!s.empty()) s += ' ';
+    s += digits[b >> 4];
+    s += digits[b & 15];
+  }
+  return s;
+}
+
+std::string LogLine(const TLogEntry& e) {
+  const int64_t t = e.TimeOfDayMs;
+  char head[64];
+  std::snprintf(head, sizeof head, "%9lld мс  %02d:%02d:%02d.%03d  ", static_cast<long long>(e.Ms),
+                static_cast<int>(t / 3600000 % 24), static_cast<int>(t / 60000 % 60),
+                static_cast<int>(t / 1000 % 60), static_cast<int>(t % 1000));
+  std::string line = head;
+  switch (e.Direction) {
+    case TLogDirection::Sent:
+      line += "ПК→ДУ  ";
+      break;
+    case TLogDirection::Received:
+      line += "ДУ→ПК  ";
+      break;
+    case TLogDirection::Event:
+      return line + "связь  " + e.Text;
+  }
+  line += e.Bytes.empty() ? "—" : HexBytes(e.Bytes);
+  line += "  ";
+  if (e.Command >= 0) {
+    const TCommandInfo* info = FindCommand(static_cast<uint8_t>(e.Command));
+    line += info ? info->Name : "код " + std::to_string(e.Command);
+    line += "  ";
+  }
+  line += VerdictText(e.Verdict, e.Status);
+  return line;
+}
+
+TExchangeLog::TExchangeLog(TDeps deps, size_t capacity)
+    : d_(deps), capacity_(capacity), startMs_(deps.Clock.SteadyMs()) {}
+
+void TExchangeLog::Frame(const TFrameEvent& e) {
+  if (paused_) return;
+  if (hideStreamed_ && !e.Sent && e.Command == cmd::StartPolling &&
+      e.Verdict == TFrameVerdict::Answer) {
+    ++hidden_;
+    return;
+  }
+  TLogEntry entry;
+  entry.Direction = e.Sent ? TLogDirection::Sent : TLogDirection::Received;
+  entry.Bytes = e.Bytes;
+  // Bytes that made no frame belong to no command.
+  if (e.Verdict != TFrameVerdict::NoFrame) entry.Command = e.Command;
+  entry.Verdict = e.Verdict;
+  entry.Status = e.Status;
+  Add(std::move(entry));
+}
+
+void TExchangeLog::Event(const std::string& text) {
+  if (paused_) return;
+  TLogEntry entry;
+  entry.Text = text;
+  Add(std::move(entry));
+}
+
+void TExchangeLog::Add(TLogEntry e) {
+  e.Ms = d_.Clock.SteadyMs() - startMs_;
+  e.TimeOfDayMs = d_.Clock.TimeOfDayMs();
+  if (entries_.size() >= capacity_) entries_.pop_front();
+  entries_.push_back(std::move(e));
+  ++recorded_;
+}
+
+void TExchangeLog::Clear() {
+  entries_.clear();
+  hidden_ = 0;
+  recorded_ = 0;
+  ++clearings_;
+}
+
+std::string TExchangeLog::Text() const {
+  std::string text;
+  for (const TLogEntry& e : entries_) {
+    text += LogLine(e);
+    text += '\n';
+  }
+  if (hidden_ > 0) text += "Скрыто показаний потока: " + std::to_string(hidden_) + "\n";
+  return text;
+}
+
+std::string TExchangeLog::ProposedFileName() const {
+  const LocalDate d = d_.Clock.Today();
+  const int64_t t = d_.Clock.TimeOfDayMs();
+  char name[64];
+  std::snprintf(name, sizeof name, "L_%04d-%02d-%02d_%02d-%02d-%02d.txt", d.Year, d.Month, d.Day,
+                static_cast<int>(t / 3600000 % 24), static_cast<int>(t / 60000 % 60),
+                static_cast<int>(t / 1000 % 60));
+  return name;
+}
+
+void TExchangeLog::SaveClick() {
+  const auto path =
+      d_.Dialogs.ChooseSaveFile(kLogFilter, d_.Folders.ProtocolFolder, ProposedFileName());
+  if (!path) return;
+  if (!WriteFileReplacing(fs::path(*path), Text())) {
+    d_.Boxes.Show(MsgCannotOpenFile(fs::path(*path).filename().string()));
+  }
+}
+
+}  // namespace lot5
