@@ -37,37 +37,9 @@ const QRegularExpression kCyrillic("[А-Яа-яЁё]");
 
 class MenuBarTest : public WindowFixture {
  protected:
-  void Show() {
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  }
   WindowMenu& Menus() { return *window.Menus(); }
   int Bar() { return Menus().Bar()->height(); }
 
-  // A menu's items as screen readers see them: name and whether it can be taken.
-  static std::vector<std::pair<QString, bool>> AccessibleItems(QMenu* menu) {
-    std::vector<std::pair<QString, bool>> items;
-    QAccessibleInterface* m = QAccessible::queryAccessibleInterface(menu);
-    if (!m) return items;
-    for (int i = 0; i < m->childCount(); ++i) {
-      QAccessibleInterface* item = m->child(i);
-      if (item->role() != QAccessible::MenuItem) continue;
-      items.emplace_back(item->text(QAccessible::Name), !item->state().disabled);
-    }
-    return items;
-  }
-  void Fill(int n) {
-    TTankTable& t = form.TankTable.Table;
-    t.PointCount = n;
-    for (int i = 0; i < n; ++i) {
-      t.Volume[i] = 10 * i;
-      t.LevelCode[i] = 100 + 40 * i;
-      t.Frequency[i] = 30000 - 200 * i;
-    }
-    form.TankTable.TableChanged();
-  }
 };
 
 TEST_F(MenuBarTest, MenusNameTheirItemsAndRepeatTheGridMenu) {

@@ -80,43 +80,16 @@ class TableToolsTest : public WindowFixture {
     form.PageControl1.SetActivePage(&form.TankTab.TabSheet4);
   }
 
-  void Show() {
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  }
-
   QAbstractItemView* Grid() {
     return qobject_cast<QAbstractItemView*>(window.WidgetFor("StringGrid1"));
   }
   TableMenu& Tools() { return *window.TableTools(); }
 
-  // Row i: volume 10·i, code 100 + 40·i, frequency 30000 − 200·i; the change is announced as
-  // the procedure announces it.
-  void Fill(int n) {
-    TTankTable& t = form.TankTable.Table;
-    t.PointCount = n;
-    for (int i = 0; i < n; ++i) {
-      t.Volume[i] = 10 * i;
-      t.LevelCode[i] = 100 + 40 * i;
-      t.Frequency[i] = 30000 - 200 * i;
-    }
-    form.TankTable.TableChanged();
-  }
-
   void FillHeader() { test::FillSampleHeader(form, clock); }
 
   // The menu's items as screen readers see them: name and whether it can be taken.
   std::vector<std::pair<QString, bool>> AccessibleItems() {
-    std::vector<std::pair<QString, bool>> items;
-    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(Tools().Menu());
-    if (!menu) return items;
-    for (int i = 0; i < menu->childCount(); ++i) {
-      QAccessibleInterface* item = menu->child(i);
-      if (item->role() != QAccessible::MenuItem) continue;
-      items.emplace_back(item->text(QAccessible::Name), !item->state().disabled);
-    }
-    return items;
+    return WindowFixture::AccessibleItems(Tools().Menu());
   }
 
   static QList<QPointF> Points(std::initializer_list<std::pair<int, int>> xy) {

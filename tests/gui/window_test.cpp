@@ -24,13 +24,6 @@ namespace {
 
 class WindowTest : public WindowFixture {
  protected:
-  void Show() {
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  }
-
   QTabWidget* Tabs() { return Widget<QTabWidget>("PageControl1"); }
   QLineEdit* SpinText(const std::string& name) { return Widget<SpinEditWidget>(name)->lineEdit(); }
 };
