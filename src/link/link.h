@@ -12,7 +12,7 @@
 #include "link/frames.h"
 #include "link/protocol.h"
 #include "platform/platform.h"
-#include "sensor/parameters.h"
+#include "link/answers.h"
 
 namespace lot5 {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sensor/parameters.h"
+#include "link/answers.h"
 #include "view/views.h"
 
 namespace lot5 {

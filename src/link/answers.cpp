@@ -1,4 +1,4 @@
-#include "sensor/parameters.h"
+#include "link/answers.h"
 
 namespace lot5 {
 
