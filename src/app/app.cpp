@@ -167,13 +167,13 @@ bool TApp::CheckComPortPresent() {
     d_.Line.Clear();
     d_.Tab.VrShadowButton1.SetEnabled(true);
     d_.Tab.VrShadowButton2.SetEnabled(true);
-    d_.Panel.VrShadowButton3.SetEnabled(true);
+    d_.SensorTabs.EnableRefresh(true);
     d_.SensorTabs.Enable();
   } else {
     d_.Line.ShowError(kMsgPortMissing);
     d_.Tab.VrShadowButton1.SetEnabled(false);
     d_.Tab.VrShadowButton2.SetEnabled(false);
-    d_.Panel.VrShadowButton3.SetEnabled(false);
+    d_.SensorTabs.EnableRefresh(false);
     d_.SensorTabs.Disable();
   }
   return PortMissing;
@@ -226,15 +226,16 @@ void TApp::VrMediaButton2Click() {
     d_.Line.ShowError(kMsgBadSensorNumber);
     return;
   }
-  NewAddress = static_cast<int32_t>(v);
-  d_.Link.Ask(cmd::SetAddress);
+  // The number as it was when ▶ was pressed.
+  const uint8_t number = static_cast<uint8_t>(v);
+  d_.Link.Ask(cmd::SetAddress, [number] { return std::vector<uint8_t>{number}; });
   d_.Line.Clear();
   d_.Tab.VrMediaButton2.SetEnabled(false);
 }
 
 void TApp::VrShadowButton1Click() {
   d_.Tab.RxSpinEdit2.SetValue(0);
-  d_.Panel.VrUserLed1.SetActive(true);
+  d_.SensorTabs.ShowLinkDown();
   d_.SensorTabs.DisableMode();
   d_.Tab.VrShadowButton1.SetVisible(false);
   d_.Tab.VrShadowButton2.SetVisible(false);
@@ -263,7 +264,7 @@ void TApp::SearchStep() {
 }
 
 void TApp::VrShadowButton2Click() {
-  d_.Panel.VrUserLed1.SetActive(true);
+  d_.SensorTabs.ShowLinkDown();
   d_.SensorTabs.DisableMode();
   d_.Tab.VrShadowButton1.SetVisible(false);
   d_.Tab.VrShadowButton2.SetVisible(false);
@@ -275,7 +276,7 @@ void TApp::VrShadowButton3Click() {
   switch (d_.Link.State()) {
     case TLinkState::lsIdle:
       d_.Line.Clear();
-      d_.Panel.VrShadowButton3.SetEnabled(false);
+      d_.SensorTabs.EnableRefresh(false);
       d_.Link.ReadParametersNow();
       break;
     case TLinkState::lsPolling:
@@ -289,7 +290,7 @@ void TApp::VrShadowButton3Click() {
 // ---- link events
 
 void TApp::ParametersAsked() {
-  d_.Panel.VrShadowButton3.SetEnabled(false);
+  d_.SensorTabs.EnableRefresh(false);
 }
 
 void TApp::ParametersDecoded(const TSensorParameters& p) {
@@ -313,8 +314,8 @@ void TApp::FirstContact(uint8_t number) {
   d_.Line.StaticText16.SetCaption(SensorNumberText());
 }
 
-void TApp::AddressSet() {
-  Settings.SensorNumber = NewAddress;
+void TApp::AddressSet(uint8_t number) {
+  Settings.SensorNumber = number;
   UseSettingsNumber();
   SaveSettings();
   d_.Line.StaticText16.SetCaption(SensorNumberText());
@@ -332,14 +333,33 @@ void TApp::StreamUp() {
   d_.SensorTabs.Enable();
 }
 
-void TApp::ReadingReceived(bool streamed) {
+void TApp::ReadingReceived(const TSensorReading&, bool streamed) {
   if (streamed) d_.Tab.VrMediaButton2.SetEnabled(true);
 }
 
 void TApp::LinkLost(const std::string& message) {
   if (!message.empty()) d_.Line.ShowError(message);
   d_.SensorTabs.Disable();
-  d_.Panel.VrShadowButton3.SetEnabled(true);
+  d_.SensorTabs.EnableRefresh(true);
+}
+
+void TApp::LinkMessage(const std::string& text) {
+  d_.Line.ShowError(text);
+}
+
+void TApp::MessageCleared() {
+  d_.Line.Clear();
+}
+
+void TApp::Close() {
+  if (terminated_) return;
+  if (!d_.Link.RequestClose()) Terminate(1);
+}
+
+void TApp::Terminate(int code) {
+  terminated_ = true;
+  d_.Link.Halt();
+  d_.P.Process.Exit(code);
 }
 
 void TApp::NotFound() {

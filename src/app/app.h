@@ -46,18 +46,19 @@ inline constexpr const char* kMsgPortMissing = "Запрашиваемый но�
 inline constexpr const char* kMsgBadPortNumber = "Неверный номер COM порта";
 inline constexpr const char* kMsgBadSensorNumber = "Ошибка! Неправильный номер по RS485";
 
-class TApp {
+// The settings tab and the port, number and version fields of the status line are written
+// only here.
+class TApp : private ILinkEvents {
  public:
   struct TDeps {
     TPlatform& P;
     TSettingsTab& Tab;
     TStatusLine& Line;
-    TStatusPanel& Panel;
     TSensorTabs& SensorTabs;
     TLink& Link;
     TMessageBoxes& Boxes;
   };
-  explicit TApp(TDeps deps) : d_(deps) {}
+  explicit TApp(TDeps deps) : d_(deps) { d_.Link.Subscribe(*this); }
 
   // The folders and the settings; false when the program cannot go on (it has been ended).
   bool Start();
@@ -81,25 +82,32 @@ class TApp {
   // saves it.
   void UseScannedNumber(uint8_t number);
 
-  // Link events.
-  void ParametersAsked();
-  void ParametersDecoded(const TSensorParameters& p);
-  void FirstContact(uint8_t number);
-  void AddressSet();
-  void StreamUp();
-  void ReadingReceived(bool streamed);
-  void LinkLost(const std::string& message);
-  void NotFound();
-  void SearchStep();
+  // The window's close request: one more request goes out first while readings stream.
+  void Close();
+  // Ends the program; nothing more is handled.
+  void Terminate(int code);
+  bool Terminated() const { return terminated_; }
 
   TSettings Settings;
   TWorkFolders Folders;
   int BaudRate = 19200;
   bool PortMissing = false;
-  // The number asked with command 3.
-  int32_t NewAddress = 0;
 
  private:
+  // Link events.
+  void ParametersAsked() override;
+  void ParametersDecoded(const TSensorParameters& p) override;
+  void FirstContact(uint8_t number) override;
+  void AddressSet(uint8_t number) override;
+  void StreamUp() override;
+  void ReadingReceived(const TSensorReading& r, bool streamed) override;
+  void LinkMessage(const std::string& text) override;
+  void MessageCleared() override;
+  void LinkLost(const std::string& message) override;
+  void NotFound() override;
+  void SearchStep() override;
+  void ReadyToClose() override { Terminate(1); }
+
   // The folder of the program file with a final '/'; nullopt when it cannot be told.
   std::optional<std::string> ComposeProgramFolder() const;
   // Where Установки.ini lives: the installed program's settings folder, else the program's.
@@ -109,6 +117,7 @@ class TApp {
   void UseSettingsNumber();
 
   TDeps d_;
+  bool terminated_ = false;
 };
 
 }  // namespace lot5

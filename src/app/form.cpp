@@ -29,9 +29,9 @@ void TForm1::BindHandlers() {
   s.VrShadowButton2.OnClick = [this] { App.VrShadowButton2Click(); };
   StatusPanel.VrShadowButton3.OnClick = [this] { App.VrShadowButton3Click(); };
   // Operating mode: a click only asks for the request; the scheduler sends it.
-  ModeTab.VrMediaButton4.OnClick = [this] { Link.Ask(cmd::SetOutputForm); };
-  ModeTab.VrMediaButton8.OnClick = [this] { Link.Ask(cmd::SetCodeRange); };
-  ModeTab.VrMediaButton9.OnClick = [this] { Link.Ask(cmd::SetAveraging); };
+  ModeTab.VrMediaButton4.OnClick = [this] { Mode.VrMediaButton4Click(); };
+  ModeTab.VrMediaButton8.OnClick = [this] { Mode.VrMediaButton8Click(); };
+  ModeTab.VrMediaButton9.OnClick = [this] { Mode.VrMediaButton9Click(); };
   // Calibration tab and its record panel.
   TCalibrationTab& c = CalibrationTab;
   c.BitBtn4.OnClick = [this] { Calibration.BitBtn4Click(); };
@@ -39,10 +39,7 @@ void TForm1::BindHandlers() {
   c.BitBtn3.OnClick = [this] { Calibration.BitBtn3Click(); };
   c.BitBtn12.OnClick = [this] { Calibration.BitBtn12Click(); };
   c.BitBtn5.OnClick = [this] { Calibration.BitBtn5Click(); };
-  c.ComboBox3.OnSelect = [this] {
-    Calibration.ComboBox3Click();
-    Sensor.UpdateLevelGauge();
-  };
+  c.ComboBox3.OnSelect = [this] { Calibration.ComboBox3Click(); };
   c.StaticText29.OnClick = [this] { Calibration.StaticText29Click(); };
   c.BitBtn13.OnClick = [this] { Calibration.BitBtn13Click(); };
   c.BitBtn14.OnClick = [this] { Calibration.BitBtn14Click(); };
@@ -88,9 +85,7 @@ void TForm1::BindHandlers() {
 void TForm1::FormCreate() {
   if (!App.Start()) return;
   Sensor.Start();
-  for (TComboBox* box : {&ModeTab.ComboBox1, &ModeTab.ComboBox4, &ModeTab.ComboBox5}) {
-    box->SetItemIndex(0);
-  }
+  Mode.Start();
   Calibration.Start();
   TankProcedure.Start();
   Replacement.Start();
@@ -108,135 +103,22 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ApdComPort1TriggerAvail(const uint8_t* data, size_t count) {
-  if (terminated_) return;
-  Boxes.HoldDuring([&] { Link.Receive(data, count); }, [this] { return !terminated_; });
+  if (Terminated()) return;
+  Boxes.HoldDuring([&] { Link.Receive(data, count); }, [this] { return !Terminated(); });
 }
 
 void TForm1::OnTimer(TimerId id) {
-  if (terminated_) return;
+  if (Terminated()) return;
   Link.OnTimer(id);
 }
 
 void TForm1::HandleWmClose() {
-  if (terminated_) return;
-  if (!Link.RequestClose()) Terminate(1);
+  App.Close();
 }
 
 void TForm1::PortFailure(const std::string& reason) {
-  if (terminated_) return;
+  if (Terminated()) return;
   P.Dialogs.ShowError(reason);
-}
-
-void TForm1::Terminate(int code) {
-  terminated_ = true;
-  Link.Halt();
-  P.Process.Exit(code);
-}
-
-// ---- link events
-
-std::vector<uint8_t> TForm1::OperatorPayload(uint8_t command) {
-  switch (command) {
-    case cmd::SetAddress:
-      return {LowByte(App.NewAddress)};
-    case cmd::SetOutputForm:
-      return {LowByte(ModeTab.ComboBox1.ItemIndex())};
-    case cmd::SetCodeRange:
-      return {LowByte(ModeTab.ComboBox4.ItemIndex())};
-    case cmd::SetAveraging:
-      return {LowByte(ModeTab.ComboBox5.ItemIndex())};
-    case cmd::WriteEmptyFrequency:
-      return {LowByte(Calibration.Pair.F1), HighByte(Calibration.Pair.F1)};
-    case cmd::WriteFullFrequency:
-      return {LowByte(Calibration.Pair.F2), HighByte(Calibration.Pair.F2)};
-    default:
-      return {};
-  }
-}
-
-void TForm1::ParametersAsked() {
-  App.ParametersAsked();
-}
-
-void TForm1::IdentityReceived(const TSensorIdentity& id) {
-  Sensor.ShowStale(false);
-  Sensor.ShowIdentity(id);
-}
-
-void TForm1::ParametersDecoded(const TSensorParameters& p) {
-  Sensor.ShowStale(false);
-  Sensor.ShowParameters(p);
-  Calibration.ParametersDecoded(p);
-  App.ParametersDecoded(p);
-}
-
-void TForm1::FirstContact(uint8_t number) {
-  ExchangeLog.Event("первый ответ датчика № " + std::to_string(number));
-  App.FirstContact(number);
-}
-
-void TForm1::StreamUp() {
-  ExchangeLog.Event("поток показаний начат");
-  App.StreamUp();
-}
-
-void TForm1::ReadingReceived(const TSensorReading& r, bool streamed) {
-  App.ReadingReceived(streamed);
-  Sensor.ShowStale(false);
-  Sensor.ShowReading(r);
-}
-
-void TForm1::AddressSet() {
-  ExchangeLog.Event("№ ДУ изменён на " + std::to_string(App.NewAddress));
-  App.AddressSet();
-}
-
-void TForm1::FrequenciesWritten() {
-  ExchangeLog.Event("частоты записаны");
-  Calibration.FrequenciesWritten();
-}
-
-void TForm1::TableWritten() {
-  ExchangeLog.Event("таблица записана");
-  TankProcedure.TableWritten();
-}
-
-void TForm1::LinkMessage(const std::string& text) {
-  ExchangeLog.Event("сообщение: " + text);
-  StatusLine.ShowError(text);
-}
-
-void TForm1::MessageCleared() {
-  StatusLine.Clear();
-}
-
-void TForm1::LinkLost(const std::string& message) {
-  ExchangeLog.Event(message.empty() ? "поток прерван, снова чтение параметров"
-                                    : "связь потеряна: " + message);
-  App.LinkLost(message);
-  Sensor.ShowStale(true);
-}
-
-void TForm1::NotFound() {
-  ExchangeLog.Event("датчик не найден");
-  App.NotFound();
-  Sensor.ShowStale(true);
-}
-
-void TForm1::SearchStep() {
-  App.SearchStep();
-}
-
-void TForm1::ReadyToClose() {
-  Terminate(1);
-}
-
-void TForm1::Frame(const TFrameEvent& e) {
-  ExchangeLog.Frame(e);
-}
-
-void TForm1::ProbeDone(const TProbeResult& r) {
-  BusScan.ProbeDone(r);
 }
 
 }  // namespace lot5

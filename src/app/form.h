@@ -1,6 +1,6 @@
 // The main window model: the views of its controls, the owners of the program's state, and
-// the event handlers the window layer calls. It builds and wires everything and passes each
-// event of the link to its owner.
+// the event handlers the window layer calls. It builds everything, binds each control to its
+// owner's handler and starts; each owner listens to the link for itself.
 #pragma once
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "link/link.h"
 #include "platform/platform.h"
 #include "report/protocol.h"
+#include "sensor/sensor_mode.h"
 #include "sensor/sensor_status.h"
 #include "tank/editing.h"
 #include "tank/procedure.h"
@@ -27,7 +28,7 @@ namespace lot5 {
 
 inline constexpr const char* kFormCaption = "Датчик уровня ЛОТ-5. Davirar_UZA_5_dod_3_3";
 
-class TForm1 : private ILinkEvents {
+class TForm1 {
  public:
   explicit TForm1(TPlatform& platform);
   TForm1(const TForm1&) = delete;
@@ -41,8 +42,8 @@ class TForm1 : private ILinkEvents {
   void HandleWmClose();
   // The open port failed (adapter pulled, device gone).
   void PortFailure(const std::string& reason);
-  bool Terminated() const { return terminated_; }
-  void Terminate(int code);
+  bool Terminated() const { return App.Terminated(); }
+  void Terminate(int code) { App.Terminate(code); }
 
   // Every named control, for the window layer and tests.
   const std::vector<TControl*>& AllControls() const { return all_; }
@@ -71,19 +72,22 @@ class TForm1 : private ILinkEvents {
   int DesignPortSpeed = 9600;
   std::string OpenDialog1Filter, OpenDialog2Filter;
 
-  // Owners of the program's state.
+  // Owners of the program's state. Each one that hears the link subscribes itself when built,
+  // so the order here is the order in which they hear an event.
   TMessageBoxes Boxes{P.Dialogs};
-  TLink Link{P.Port, P.Clock, *this};
-  TApp App{{P, SettingsTab, StatusLine, StatusPanel, SensorTabs, Link, Boxes}};
-  TSensorStatus Sensor{StatusPanel, CalibrationTab, TankTab};
-  TCalibration Calibration{CalibrationTab, StatusLine,      Boxes,      P.Dialogs,
-                           Link,           Sensor.Values(), App.Folders};
+  TLink Link{P.Port, P.Clock};
+  TApp App{{P, SettingsTab, StatusLine, SensorTabs, Link, Boxes}};
+  TExchangeLog ExchangeLog{{P.Clock, P.Dialogs, Boxes, App.Folders, &Link}};
+  TSensorStatus Sensor{StatusPanel, Link};
+  TSensorMode Mode{ModeTab, Link};
+  TCalibration Calibration{CalibrationTab, StatusLine, Boxes, P.Dialogs, Link, Sensor,
+                           App.Folders};
   TTankTableModel TankTable;
   TTankGrid TankGrid{TankTab, TankTable};
   TTankFile TankFile{TankTab, TankTable, TankGrid, StatusLine, Boxes, App.Folders, P.Clock};
   TProtocol Protocol{{TankTab, TankTable, TankGrid, Sensor.Values(), App.Folders, P.Clock,
                       P.Dialogs, StatusLine, Boxes}};
-  TTankProcedure TankProcedure{{TankTab, ModeTab, StatusLine, SensorTabs, TankTable, TankGrid,
+  TTankProcedure TankProcedure{{TankTab, Mode, StatusLine, SensorTabs, TankTable, TankGrid,
                                 TankFile, Link, P.Dialogs, Sensor.Values(), App.Folders,
                                 OpenDialog1Filter, [this] { Protocol.WriteProtocolReport(); }}};
   TTankEditing TankEditing{TankTab,  StatusLine,    TankTable, TankGrid,
@@ -91,9 +95,8 @@ class TForm1 : private ILinkEvents {
   TReplacement Replacement{{ReplacementPanel, TankTab, StatusLine, P.Dialogs, TankTable, TankGrid,
                             TankFile, TankProcedure, Calibration.Pair, Sensor.Values(),
                             App.Folders, OpenDialog2Filter}};
-  // Field tools beside the window: the bus scan and the exchange log.
+  // The bus scan beside the window.
   TBusScan BusScan{{Link, P.Port, [this](uint8_t n) { App.UseScannedNumber(n); }}};
-  TExchangeLog ExchangeLog{{P.Clock, P.Dialogs, Boxes, App.Folders}};
 
  private:
   // Design-time state of every control.
@@ -101,28 +104,7 @@ class TForm1 : private ILinkEvents {
   void BindHandlers();
   void CollectControls(TControl* c);
 
-  // ILinkEvents: each event to its owner.
-  std::vector<uint8_t> OperatorPayload(uint8_t command) override;
-  void ParametersAsked() override;
-  void IdentityReceived(const TSensorIdentity& id) override;
-  void ParametersDecoded(const TSensorParameters& p) override;
-  void FirstContact(uint8_t number) override;
-  void StreamUp() override;
-  void ReadingReceived(const TSensorReading& r, bool streamed) override;
-  void AddressSet() override;
-  void FrequenciesWritten() override;
-  void TableWritten() override;
-  void LinkMessage(const std::string& text) override;
-  void MessageCleared() override;
-  void LinkLost(const std::string& message) override;
-  void NotFound() override;
-  void SearchStep() override;
-  void ReadyToClose() override;
-  void Frame(const TFrameEvent& e) override;
-  void ProbeDone(const TProbeResult& r) override;
-
   std::vector<TControl*> all_;
-  bool terminated_ = false;
 };
 
 }  // namespace lot5

@@ -1,5 +1,6 @@
 #include "calibration/calibration.h"
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -136,6 +137,27 @@ void TCalibration::ComboBox3Click() {
     tab_.Panel4.SetVisible(tab_.ComboBox3.ItemIndex() == 0);
     tab_.Panel2.SetVisible(tab_.ComboBox3.ItemIndex() == 1);
   }
+  status_.SetCodeScale(tab_.ComboBox3.ItemIndex() == 1);
+  status_.HoldGaugeFrequency();
+  UpdateLevelGauge();
+}
+
+void TCalibration::UpdateLevelGauge() {
+  const TSensorValues& v = sensor_;
+  if (v.OutputForm != 0 || tab_.ComboBox3.ItemIndex() != 1) {
+    // Single-precision rounding as the gauge always did; the divisor 34000 is deliberate.
+    const float scaled = static_cast<float>((35000 - v.GaugeFrequency) * 100 * (1.0 / 34000));
+    tab_.VrGauge2.SetPosition(static_cast<int64_t>(std::trunc(static_cast<double>(scaled) + 0.5)));
+    return;
+  }
+  static const long double kRange[3] = {1024, 2048, 4096};
+  if (v.CodeRange > 2) return;
+  tab_.VrGauge2.SetPosition(static_cast<int64_t>(v.LevelCode * 100.1L / kRange[v.CodeRange]));
+}
+
+void TCalibration::ReadingReceived(const TSensorReading& r, bool) {
+  if (r.LevelCode >= kLevelCodeLimit) return;
+  UpdateLevelGauge();
 }
 
 void TCalibration::TabSheet3Show() {
@@ -176,7 +198,11 @@ void TCalibration::SaveCalibrationRecord() {
     boxes_.Show(MsgCannotOpenFile(std::filesystem::path(*path).filename().string()));
     return;
   }
-  link_.Ask(cmd::WriteEmptyFrequency);
+  // F1 and then F2 as they are when each request is built.
+  link_.Ask(
+      cmd::WriteEmptyFrequency,
+      [this] { return std::vector<uint8_t>{LowByte(Pair.F1), HighByte(Pair.F1)}; },
+      [this] { return std::vector<uint8_t>{LowByte(Pair.F2), HighByte(Pair.F2)}; });
 
   for (TControl* b : {&tab_.BitBtn2, &tab_.BitBtn3, &tab_.BitBtn5, &tab_.BitBtn12})
     b->SetEnabled(false);
@@ -199,6 +225,25 @@ void TCalibration::FrequenciesWritten() {
 }
 
 void TCalibration::ParametersDecoded(const TSensorParameters& p) {
+  // The code scale's labels follow the code range.
+  static const char* const kScale[3][2] = {{"500", "1000"}, {"1000", "2000"}, {"2000", "4000"}};
+  if (p.CodeRange >= 0 && p.CodeRange < 3) {
+    tab_.Label13.SetCaption(kScale[p.CodeRange][0]);
+    tab_.Label14.SetCaption(kScale[p.CodeRange][1]);
+  }
+  if (p.OutputForm != outputForm_) {
+    outputForm_ = p.OutputForm;
+    if (p.OutputForm == 0) {
+      tab_.ComboBox3.SetEnabled(true);
+    } else {
+      // Litres: only the frequency scale.
+      tab_.ComboBox3.SetItemIndex(0);
+      tab_.Panel4.SetVisible(true);
+      tab_.Panel2.SetVisible(false);
+      tab_.ComboBox3.SetEnabled(false);
+      status_.SetCodeScale(false);
+    }
+  }
   if (!verifyPending_) return;
   verifyPending_ = false;
   if (p.FEmpty != Pair.F1 || p.FFull != Pair.F2) {

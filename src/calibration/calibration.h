@@ -37,17 +37,21 @@ struct TFrequencyPair {
   int32_t F2 = 0;  // full tank
 };
 
-class TCalibration {
+// The calibration tab is written only here.
+class TCalibration : private ILinkEvents {
  public:
   TCalibration(TCalibrationTab& tab, TStatusLine& line, TMessageBoxes& boxes, IDialogs& dialogs,
-               TLink& link, const TSensorValues& sensor, const TWorkFolders& folders)
+               TLink& link, TSensorStatus& sensor, const TWorkFolders& folders)
       : tab_(tab),
         line_(line),
         boxes_(boxes),
         dialogs_(dialogs),
         link_(link),
-        sensor_(sensor),
-        folders_(folders) {}
+        status_(sensor),
+        sensor_(sensor.Values()),
+        folders_(folders) {
+    link.Subscribe(*this);
+  }
 
   void Start();
 
@@ -66,16 +70,18 @@ class TCalibration {
   void BitBtn13Click() { SaveCalibrationRecord(); }
   void BitBtn14Click();  // "Отмена"
 
-  // Link events: the sensor acknowledged both frequencies; the parameters read after it.
-  void FrequenciesWritten();
-  void ParametersDecoded(const TSensorParameters& p);
-
   // The frequencies were written; the next parameters are compared with them.
   bool VerifyPending() const { return verifyPending_; }
 
   TFrequencyPair Pair;
 
  private:
+  // Link events: the sensor acknowledged both frequencies; the parameters (the gauge's scale,
+  // the read-back check); a reading for the gauge.
+  void FrequenciesWritten() override;
+  void ParametersDecoded(const TSensorParameters& p) override;
+  void ReadingReceived(const TSensorReading& r, bool streamed) override;
+  void UpdateLevelGauge();
   void HideReadouts();
 
   TCalibrationTab& tab_;
@@ -83,9 +89,11 @@ class TCalibration {
   TMessageBoxes& boxes_;
   IDialogs& dialogs_;
   TLink& link_;
+  TSensorStatus& status_;
   const TSensorValues& sensor_;
   const TWorkFolders& folders_;
   bool verifyPending_ = false;
+  int32_t outputForm_ = -1;  // as the gauge's scale box last followed it
 };
 
 }  // namespace lot5

@@ -1,3 +1,4 @@
+// The link's requests and the dispatch of the sensor's answers.
 #include "link/link.h"
 
 #include <algorithm>
@@ -7,64 +8,77 @@ namespace lot5 {
 
 // ---- transmitter
 
-void TLink::BuildRequest(uint8_t command, std::initializer_list<uint8_t> payload) {
-  BuildRequest(command, std::vector<uint8_t>(payload));
+void TLink::Begin(uint8_t command, const std::vector<uint8_t>& payload, TRequestPurpose purpose) {
+  BeginAt(address_, command, payload, purpose);
 }
 
-void TLink::BuildRequest(uint8_t command, const std::vector<uint8_t>& payload) {
-  if (static_cast<int>(payload.size()) != Command(command).RequestPayload) {
+void TLink::BeginAt(uint8_t address, uint8_t command, const std::vector<uint8_t>& payload,
+                    TRequestPurpose purpose) {
+  const TCommandInfo& info = Command(command);
+  if (static_cast<int>(payload.size()) != info.RequestPayload) {
     throw std::logic_error("request payload does not match the command table");
   }
-  request_.Bytes[0] = kRequestStart;
-  request_.Bytes[1] = address_;
-  requestAddress_ = address_;
-  request_.Bytes[2] = command;
+  if (tx_.Sent) End(TRequestVerdict::Superseded);
+  TTransaction t;
+  t.Info = &info;
+  t.Address = address;
+  t.Purpose = purpose;
+  t.Frame.Bytes[0] = kRequestStart;
+  t.Frame.Bytes[1] = address;
+  t.Frame.Bytes[2] = command;
   int n = 3;
-  for (uint8_t b : payload) request_.Bytes[n++] = b;
-  request_.Bytes[n] = Crc8(request_.Bytes.data(), n);
-  request_.Length = n + 1;
-  errorRetryCount_ = 0;
-  timeoutCount_ = 0;
-  repeat_ = false;
+  for (uint8_t b : payload) t.Frame.Bytes[n++] = b;
+  t.Frame.Bytes[n] = Crc8(t.Frame.Bytes.data(), n);
+  t.Frame.Length = n + 1;
+  tx_ = std::move(t);
+}
+
+void TLink::End(TRequestVerdict verdict) {
+  if (tx_.Verdict != TRequestVerdict::Pending) return;
+  tx_.Verdict = verdict;
+  Tell(&ILinkEvents::RequestEnded, tx_);
+}
+
+void TLink::StopTimers(std::initializer_list<TimerId> ids) {
+  for (TimerId id : ids) clock_.StopTimer(id);
 }
 
 void TLink::SendRequest() {
   clock_.Sleep(kPauseBeforeRequestMs);
   DiscardPartialFrame();
-  awaitingAnswer_ = true;
-  const std::vector<uint8_t> block = request_.Block();
+  tx_.Awaiting = true;
+  const std::vector<uint8_t> block = tx_.Frame.Block();
   port_.Write(block);
-  events_.Frame(
-      {true, block, request_.Command(), repeat_ ? TFrameVerdict::Repeat : TFrameVerdict::Request});
-  repeat_ = true;
-  clock_.StopTimer(TimerId::Scheduler);
-  clock_.StopTimer(TimerId::ResponseTimeout);
-  clock_.StopTimer(TimerId::StreamWatchdog);
-  const TCommandInfo& info = Command(request_.Command());
+  Tell(&ILinkEvents::Frame,
+       TFrameEvent{true, block, tx_.Command(),
+                   tx_.Sent ? TFrameVerdict::Repeat : TFrameVerdict::Request});
+  tx_.Sent = true;
+  StopTimers({TimerId::Scheduler, TimerId::ResponseTimeout, TimerId::StreamWatchdog});
+  const TCommandInfo& info = *tx_.Info;
   clock_.StartTimer(info.Timer == TResponseTimer::StreamWatchdog ? TimerId::StreamWatchdog
                                                                  : TimerId::ResponseTimeout,
                     info.TimeoutMs);
+  tx_.Deadline = clock_.SteadyMs() + info.TimeoutMs;
 }
 
-void TLink::RequestReadParameters() {
+void TLink::RequestReadParameters(uint8_t address, TRequestPurpose purpose) {
   clock_.StopTimer(TimerId::Scheduler);
-  events_.ParametersAsked();
-  sendAfterHandling_ = false;
+  Tell(&ILinkEvents::ParametersAsked);
   state_ = TLinkState::lsReadParameters;
-  BuildRequest(cmd::ReadParameters);
+  BeginAt(address, cmd::ReadParameters, {}, purpose);
 }
 
 void TLink::RequestStartPolling() {
   clock_.StopTimer(TimerId::Scheduler);
   state_ = TLinkState::lsStartPolling;
-  BuildRequest(cmd::StartPolling);
+  Begin(cmd::StartPolling);
 }
 
 void TLink::RequestWriteTablePoint() {
-  const TTableRowFrame& r = rows_[rowIndex_];
-  BuildRequest(cmd::WriteTablePoint,
-               {LowByte(r.Frequency), HighByte(r.Frequency), LowByte(r.Volume), HighByte(r.Volume),
-                LowByte(r.Slope), HighByte(r.Slope)});
+  const TTableRowFrame& r = write_.Rows[write_.Next];
+  Begin(cmd::WriteTablePoint,
+        {LowByte(r.Frequency), HighByte(r.Frequency), LowByte(r.Volume), HighByte(r.Volume),
+         LowByte(r.Slope), HighByte(r.Slope)});
 }
 
 void TLink::ReadParametersNow() {
@@ -75,32 +89,38 @@ void TLink::ReadParametersNow() {
 
 void TLink::ReadParametersAt(uint8_t address, bool search) {
   if (scanning_) return;
-  RequestReadParameters();
   // Only this request goes to the number; the link's own address stays.
-  request_.Bytes[1] = address;
-  requestAddress_ = address;
-  const int n = request_.Length - 1;
-  request_.Bytes[n] = Crc8(request_.Bytes.data(), n);
-  if (search) searching_ = true;
+  RequestReadParameters(address, search ? TRequestPurpose::Search : TRequestPurpose::Dialogue);
   SendRequest();
 }
 
 void TLink::EndSearch() {
-  timeoutCount_ = 0;
-  clock_.StopTimer(TimerId::Scheduler);
-  clock_.StopTimer(TimerId::ResponseTimeout);
-  searching_ = false;
+  StopTimers({TimerId::Scheduler, TimerId::ResponseTimeout});
+  tx_.TimeOuts = 0;
+  End(TRequestVerdict::TimedOut);
 }
 
 // ---- the operator's requests
 
-void TLink::Ask(uint8_t command) {
-  if (Command(command).Rank == 0) throw std::logic_error("command is not an operator request");
-  if (!Asked(command)) asked_.push_back(command);
+void TLink::Ask(uint8_t command, TPayloadSource payload, TPayloadSource followPayload) {
+  const TCommandInfo& info = Command(command);
+  if (info.Rank == 0) throw std::logic_error("command is not an operator request");
+  if (info.PayloadFrom == TPayloadFrom::Operator && !payload) {
+    throw std::logic_error("operator request without its payload");
+  }
+  for (TAsked& a : asked_) {
+    if (a.Command != command) continue;
+    // Asked again before it went: the later values hold.
+    if (payload) a.Payload = std::move(payload);
+    if (followPayload) a.FollowPayload = std::move(followPayload);
+    return;
+  }
+  asked_.push_back({command, std::move(payload), std::move(followPayload), false});
 }
 
 bool TLink::Asked(uint8_t command) const {
-  return std::find(asked_.begin(), asked_.end(), command) != asked_.end();
+  return std::any_of(asked_.begin(), asked_.end(),
+                     [command](const TAsked& a) { return a.Command == command; });
 }
 
 void TLink::ForgetAsked() {
@@ -108,9 +128,7 @@ void TLink::ForgetAsked() {
 }
 
 void TLink::WriteTable(const std::vector<TTableRowFrame>& rows) {
-  rows_ = rows;
-  rowIndex_ = 0;
-  tableWriteStarting_ = true;
+  write_ = {rows, 0, true};
   Ask(cmd::TableWrite);
 }
 
@@ -118,14 +136,16 @@ bool TLink::TableWriteUnderWay() const {
   if (state_ == TLinkState::lsIdle) return false;
   // Waiting for the scheduler, or a 26/27 of the write is the request in hand. A link that fell
   // back to reading the parameters has abandoned the write.
-  const uint8_t command = request_.Command();
+  const uint8_t command = tx_.Command();
   return Asked(cmd::TableWrite) || command == cmd::WriteTablePoint || command == cmd::TableWrite;
 }
 
 bool TLink::RequestClose() {
   if (state_ != TLinkState::lsPolling) return false;
-  closing_ = true;
   Ask(cmd::ReadParameters);
+  for (TAsked& a : asked_) {
+    if (a.Command == cmd::ReadParameters) a.Close = true;
+  }
   return true;
 }
 
@@ -133,13 +153,13 @@ bool TLink::RequestClose() {
 
 void TLink::Receive(const uint8_t* data, size_t count) {
   if (halted_) return;
-  sendAfterHandling_ = false;
-  if (scanning_) probeBytes_.insert(probeBytes_.end(), data, data + count);
+  tx_.SendWhenHandled = false;
+  if (scanning_) tx_.Heard.insert(tx_.Heard.end(), data, data + count);
   for (size_t i = 0; i < count && !halted_; ++i) ReceiveByte(data[i]);
   if (!halted_) ReportNoise();
-  if (sendAfterHandling_ && !halted_) {
+  if (tx_.SendWhenHandled && !halted_) {
+    tx_.SendWhenHandled = false;
     SendRequest();
-    sendAfterHandling_ = false;
   }
 }
 
@@ -160,85 +180,96 @@ void TLink::ReceiveByte(uint8_t b) {
 
 void TLink::ReportNoise() {
   if (noise_.empty()) return;
+  HearProbe(false);
   TFrameEvent e{false, {}, 0, TFrameVerdict::NoFrame};
   e.Bytes.swap(noise_);
-  events_.Frame(e);
+  Tell(&ILinkEvents::Frame, e);
 }
 
-void TLink::DiscardPartialFrame() {
-  if (receiver_.State != TReceiverState::rsWaitStart) {
+bool TLink::DiscardPartialFrame() {
+  const bool partial = receiver_.State != TReceiverState::rsWaitStart;
+  if (partial) {
     const uint8_t* frame = receiver_.Buffer.data();
-    events_.Frame({false, std::vector<uint8_t>(frame, frame + receiver_.Stored),
-                   receiver_.Stored > 2 ? frame[2] : uint8_t{0}, TFrameVerdict::WrongLength});
+    Tell(&ILinkEvents::Frame,
+         TFrameEvent{false, std::vector<uint8_t>(frame, frame + receiver_.Stored),
+                     receiver_.Stored > 2 ? frame[2] : uint8_t{0}, TFrameVerdict::WrongLength});
   }
   receiver_.Reset();
+  return partial;
 }
 
 void TLink::FrameReceived(TFrameVerdict verdict, uint8_t status) {
   const uint8_t* frame = receiver_.Buffer.data();
-  events_.Frame({false, std::vector<uint8_t>(frame, frame + receiver_.BodyLength + 3), frame[2],
-                 verdict, status});
+  Tell(&ILinkEvents::Frame,
+       TFrameEvent{false, std::vector<uint8_t>(frame, frame + receiver_.BodyLength + 3), frame[2],
+                   verdict, status});
 }
 
 // ---- dispatcher
 
 void TLink::RepeatOrDrop(const TCommandInfo& info, uint8_t status) {
   FrameReceived(TFrameVerdict::Refusal, status);
-  if (errorRetryCount_ <= info.RefusalRepeats) {
-    ++errorRetryCount_;
-    sendAfterHandling_ = true;
-  } else if (info.RefusalDrops) {
+  if (tx_.Repeats <= info.RefusalRepeats) {
+    ++tx_.Repeats;
+    tx_.SendWhenHandled = true;
+    return;
+  }
+  End(TRequestVerdict::Refused);
+  if (info.RefusalDrops) {
     DropLink(kMsgBadExchange);
   } else {
-    events_.LinkMessage(kMsgBadExchange);
+    Tell(&ILinkEvents::LinkMessage, std::string(kMsgBadExchange));
   }
 }
 
 void TLink::ProcessResponse() {
   const uint8_t* frame = receiver_.Buffer.data();
   const int L = receiver_.BodyLength;
+  const bool checksumGood = Crc8(frame, L + 2) == frame[2 + L];
   if (scanning_) {
-    // Only reported: the scan judges the bytes when the time to answer has run out.
-    FrameReceived(Crc8(frame, L + 2) == frame[2 + L] ? TFrameVerdict::Answer
-                                                     : TFrameVerdict::BadChecksum);
+    // Only heard: the scan judges the probe when its time to answer has run out.
+    FrameReceived(checksumGood ? TFrameVerdict::Answer : TFrameVerdict::BadChecksum);
+    HearProbe(checksumGood && frame[2] == cmd::ReadParameters);
     return;
   }
-  if (Crc8(frame, L + 2) != frame[2 + L]) {
+  if (!checksumGood) {
     FrameReceived(TFrameVerdict::BadChecksum);
-    if (errorRetryCount_ > kBadChecksumRepeats) {
+    if (tx_.Repeats > kBadChecksumRepeats) {
+      End(TRequestVerdict::Damaged);
       DropLink(kMsgBadChecksum);
     } else {
-      ++errorRetryCount_;
-      sendAfterHandling_ = true;
+      ++tx_.Repeats;
+      tx_.SendWhenHandled = true;
     }
     return;
   }
   const uint8_t command = frame[2];
   const TCommandInfo* info = FindCommand(command);
   if (info == nullptr) return;
-  const bool answersRequest = awaitingAnswer_ && command == request_.Command();
+  const bool answersRequest = tx_.Awaiting && command == tx_.Command();
   // A stray acknowledgement must not store a number, write F2 or end a table write.
   if (info->OnlyAsAnswer && !answersRequest) {
     FrameReceived(TFrameVerdict::Unsolicited);
     return;
   }
-  if (answersRequest) awaitingAnswer_ = false;
+  if (answersRequest) tx_.Awaiting = false;
   switch (command) {
     case cmd::Identity:
       FrameReceived(TFrameVerdict::Answer);
-      events_.IdentityReceived(DecodeIdentity(frame));
+      Tell(&ILinkEvents::IdentityReceived, DecodeIdentity(frame));
       RequestReadParameters();
-      sendAfterHandling_ = true;
+      tx_.SendWhenHandled = true;
       break;
     case cmd::ReadParameters:
       FrameReceived(TFrameVerdict::Answer);
+      if (answersRequest) End(TRequestVerdict::Answered);
       OnParameters();
       break;
     case cmd::Reading:
       FrameReceived(TFrameVerdict::Answer);
       RequestReadParameters();
-      sendAfterHandling_ = true;
-      events_.ReadingReceived(DecodeReading(frame), false);
+      tx_.SendWhenHandled = true;
+      Tell(&ILinkEvents::ReadingReceived, DecodeReading(frame), false);
       break;
     case cmd::StartPolling:
       OnReading();
@@ -255,38 +286,40 @@ void TLink::OnAcknowledge(const TCommandInfo& info, uint8_t status) {
     return;
   }
   FrameReceived(TFrameVerdict::Answer);
-  if (info.ClearsMessage) events_.MessageCleared();
+  const bool answered = tx_.Command() == info.Code && !tx_.Awaiting;
+  if (answered) End(TRequestVerdict::Answered);
+  if (info.ClearsMessage) Tell(&ILinkEvents::MessageCleared);
   switch (info.Follow) {
     case TFollow::AddressSet:
-      // The owner of the number stores it and sets the address before the next request.
-      events_.AddressSet();
+      // The listeners store the number and set the address before the next request.
+      Tell(&ILinkEvents::AddressSet, tx_.Frame.Bytes[3]);
       RequestReadParameters();
       break;
     case TFollow::AskFullFrequency:
       clock_.StartTimer(TimerId::Scheduler, kSchedulerTickMs);
-      Ask(cmd::WriteFullFrequency);
+      Ask(cmd::WriteFullFrequency, answered ? tx_.FollowPayload : TPayloadSource{});
       return;
     case TFollow::FrequenciesWritten:
-      events_.FrequenciesWritten();
+      Tell(&ILinkEvents::FrequenciesWritten);
       RequestReadParameters();
       break;
     case TFollow::ContinueAfterAccess:
       ContinueAfterAccess();
       break;
     case TFollow::NextTableRow:
-      ++rowIndex_;
-      if (rowIndex_ < rows_.size()) {
+      ++write_.Next;
+      if (write_.Next < write_.Rows.size()) {
         RequestWriteTablePoint();
       } else {
-        BuildRequest(cmd::TableWrite, {0});
+        Begin(cmd::TableWrite, {0});
       }
       break;
     case TFollow::TableWriteStep:
-      if (tableWriteStarting_) {
-        tableWriteStarting_ = false;
+      if (write_.Starting) {
+        write_.Starting = false;
         RequestWriteTablePoint();
       } else {
-        events_.TableWritten();
+        Tell(&ILinkEvents::TableWritten);
         RequestReadParameters();
       }
       break;
@@ -298,14 +331,14 @@ void TLink::OnAcknowledge(const TCommandInfo& info, uint8_t status) {
       clock_.StartTimer(TimerId::AveragingReread, kAveragingRereadMs);
       break;
   }
-  sendAfterHandling_ = true;
+  tx_.SendWhenHandled = true;
 }
 
 void TLink::ContinueAfterAccess() {
   if (pollMode_ == 1) {
     RequestStartPolling();
   } else {
-    BuildRequest(cmd::SetPollMode, {1});
+    Begin(cmd::SetPollMode, {1});
   }
 }
 
@@ -313,218 +346,37 @@ void TLink::OnParameters() {
   const TSensorParameters p = DecodeParameters(receiver_.Buffer.data());
   pollMode_ = p.PollMode;
   id3Low_ = p.Id3Low;
-  events_.ParametersDecoded(p);
+  Tell(&ILinkEvents::ParametersDecoded, p);
   if (!established_) {
     established_ = true;
-    searching_ = false;
-    events_.FirstContact(requestAddress_);
+    Tell(&ILinkEvents::FirstContact, tx_.Address);
   }
   if (p.Version != 0) {
-    BuildRequest(cmd::Access, {accessCode_, AccessKeyByte(id3Low_)});
+    Begin(cmd::Access, {accessCode_, AccessKeyByte(id3Low_)});
   } else {
     ContinueAfterAccess();
   }
-  sendAfterHandling_ = true;
+  tx_.SendWhenHandled = true;
 }
 
 void TLink::OnReading() {
   const TSensorReading reading = DecodeReading(receiver_.Buffer.data());
-  if (awaitingAnswer_ && request_.Command() != cmd::StartPolling) {
+  if (tx_.Awaiting && tx_.Command() != cmd::StartPolling) {
     // A reading still on the line after another request went out: shown, but it must not
     // wake the scheduler or the watchdog while that request is unanswered.
     FrameReceived(TFrameVerdict::Ignored);
-    events_.ReadingReceived(reading, false);
+    Tell(&ILinkEvents::ReadingReceived, reading, false);
     return;
   }
   FrameReceived(TFrameVerdict::Answer);
+  if (tx_.Command() == cmd::StartPolling) End(TRequestVerdict::Answered);
   if (state_ == TLinkState::lsStartPolling) {
     state_ = TLinkState::lsPolling;
-    events_.StreamUp();
+    Tell(&ILinkEvents::StreamUp);
   }
   clock_.StartTimer(TimerId::Scheduler, kSchedulerTickMs);
   clock_.StartTimer(TimerId::StreamWatchdog, Command(cmd::StartPolling).TimeoutMs);
-  events_.ReadingReceived(reading, true);
-}
-
-// ---- time-outs and failure
-
-void TLink::DropLink(const std::string& message) {
-  // Nothing armed earlier in this event may go out after the drop.
-  sendAfterHandling_ = false;
-  awaitingAnswer_ = false;
-  timeoutCount_ = 0;
-  errorRetryCount_ = 0;
-  state_ = TLinkState::lsIdle;
-  clock_.StopTimer(TimerId::Scheduler);
-  clock_.StopTimer(TimerId::ResponseTimeout);
-  events_.LinkLost(message);
-}
-
-void TLink::FallBackToParameters() {
-  state_ = TLinkState::lsReadParameters;
-  clock_.StopTimer(TimerId::Scheduler);
-  events_.LinkLost("");
-  sendAfterHandling_ = false;
-  BuildRequest(cmd::ReadParameters);
-}
-
-void TLink::OnTimer(TimerId id) {
-  if (halted_) return;
-  switch (id) {
-    case TimerId::Scheduler:
-      SchedulerTick();
-      break;
-    case TimerId::ResponseTimeout:
-      ResponseTimedOut();
-      break;
-    case TimerId::AveragingReread:
-      AveragingSettled();
-      break;
-    case TimerId::StreamWatchdog:
-      StreamSilent();
-      break;
-  }
-}
-
-void TLink::ResponseTimedOut() {
-  if (scanning_) {
-    ProbeTimedOut();
-    return;
-  }
-  DiscardPartialFrame();
-  ++timeoutCount_;
-  events_.Frame({false, {}, request_.Command(), TFrameVerdict::TimeOut});
-  const int repeats = Command(request_.Command()).TimeoutRepeats;
-  switch (state_) {
-    case TLinkState::lsReadParameters:
-      if (established_) {
-        if (timeoutCount_ <= repeats) {
-          SendRequest();
-        } else {
-          DropLink(kMsgNoLink);
-        }
-      } else if (searching_) {
-        events_.SearchStep();
-      } else {
-        awaitingAnswer_ = false;
-        timeoutCount_ = 0;
-        clock_.StopTimer(TimerId::Scheduler);
-        clock_.StopTimer(TimerId::ResponseTimeout);
-        events_.NotFound();
-      }
-      break;
-    case TLinkState::lsStartPolling:
-    case TLinkState::lsPolling:
-      if (timeoutCount_ > repeats) FallBackToParameters();
-      SendRequest();
-      break;
-    case TLinkState::lsIdle:
-      break;
-  }
-}
-
-void TLink::StreamSilent() {
-  DiscardPartialFrame();
-  events_.Frame({false, {}, request_.Command(), TFrameVerdict::TimeOut});
-  FallBackToParameters();
-  SendRequest();
-}
-
-// ---- the bus scan
-
-void TLink::BeginScan() {
-  for (TimerId id : {TimerId::Scheduler, TimerId::ResponseTimeout, TimerId::AveragingReread,
-                     TimerId::StreamWatchdog}) {
-    clock_.StopTimer(id);
-  }
-  state_ = TLinkState::lsIdle;
-  awaitingAnswer_ = false;
-  sendAfterHandling_ = false;
-  searching_ = false;
-  timeoutCount_ = 0;
-  errorRetryCount_ = 0;
-  receiver_.Reset();
-  scanning_ = true;
-}
-
-void TLink::Probe(uint8_t address) {
-  if (!scanning_) throw std::logic_error("probe outside the bus scan");
-  // The request of the number search, without its events: nothing follows its answer.
-  const uint8_t own = address_;
-  address_ = address;
-  BuildRequest(cmd::ReadParameters);
-  address_ = own;
-  probeBytes_.clear();
-  SendRequest();
-}
-
-void TLink::ProbeTimedOut() {
-  clock_.StopTimer(TimerId::ResponseTimeout);
-  awaitingAnswer_ = false;
-  DiscardPartialFrame();
-  if (probeBytes_.empty()) {
-    events_.Frame({false, {}, request_.Command(), TFrameVerdict::TimeOut});
-  }
-  TProbeResult r;
-  r.Number = requestAddress_;
-  r.Bytes.swap(probeBytes_);
-  // One whole parameters frame and nothing else is an answer; anything else on the line means
-  // more than one sender (or noise).
-  const auto& b = r.Bytes;
-  const size_t frameSize = static_cast<size_t>(Command(cmd::ReadParameters).ResponseLength) + 3;
-  if (b.empty()) {
-    r.Outcome = TProbeResult::TOutcome::Silent;
-  } else if (b.size() == frameSize && b[0] == kResponseStart && b[2] == cmd::ReadParameters &&
-             Crc8(b.data(), b.size() - 1) == b.back()) {
-    r.Outcome = TProbeResult::TOutcome::Answered;
-    r.Parameters = DecodeParameters(b.data());
-  } else {
-    r.Outcome = TProbeResult::TOutcome::Damaged;
-  }
-  events_.ProbeDone(r);
-}
-
-void TLink::EndScan() {
-  scanning_ = false;
-  awaitingAnswer_ = false;
-  probeBytes_.clear();
-  clock_.StopTimer(TimerId::ResponseTimeout);
-  receiver_.Reset();
-}
-
-// ---- scheduler
-
-void TLink::SchedulerTick() {
-  if (asked_.empty()) return;
-  // The operator's requests go in the command table's order; payloads are read now.
-  const auto next = std::min_element(asked_.begin(), asked_.end(), [](uint8_t a, uint8_t b) {
-    return Command(a).Rank < Command(b).Rank;
-  });
-  const uint8_t command = *next;
-  const TCommandInfo& info = Command(command);
-  if (command == cmd::TableWrite) {
-    BuildRequest(command, {1});
-  } else if (info.PayloadFrom == TPayloadFrom::Operator) {
-    BuildRequest(command, events_.OperatorPayload(command));
-  } else {
-    BuildRequest(command);
-  }
-  SendRequest();
-  if (command == cmd::ReadParameters && closing_) {
-    clock_.Sleep(kCloseDelayMs);
-    events_.ReadyToClose();
-    return;
-  }
-  asked_.erase(std::find(asked_.begin(), asked_.end(), command));
-}
-
-void TLink::AveragingSettled() {
-  if (state_ == TLinkState::lsPolling) {
-    Ask(cmd::ReadParameters);
-    clock_.StopTimer(TimerId::AveragingReread);
-  } else {
-    clock_.StartTimer(TimerId::AveragingReread, kAveragingRereadMs);
-  }
+  Tell(&ILinkEvents::ReadingReceived, reading, true);
 }
 
 }  // namespace lot5

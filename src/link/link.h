@@ -1,18 +1,20 @@
-// The dialogue with the sensor as a machine with a narrow face: it takes the serial port, the
-// clock and an events interface. Calls in set the address, ask for commands and write a
-// table; events out tell what the sensor answered and what became of the link.
+// The dialogue with the sensor as a machine with a narrow face: it takes the serial port and
+// the clock, and tells whoever listens. Calls in set the address, ask for commands and write a
+// table; events out tell what the sensor answered and what became of the link. Every request
+// on the line, whatever asked for it, is one transaction (`TTransaction`).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "link/answers.h"
 #include "link/commands.h"
 #include "link/frames.h"
 #include "link/protocol.h"
 #include "platform/platform.h"
-#include "link/answers.h"
 
 namespace lot5 {
 
@@ -63,44 +65,98 @@ struct TTableRowFrame {
   int32_t Slope = 0;
 };
 
+// An operator's payload, read when the request is built at the scheduler's tick (a box changed
+// between the click and the tick is sent as it is then).
+using TPayloadSource = std::function<std::vector<uint8_t>()>;
+
+// How a request ended.
+enum class TRequestVerdict {
+  Pending,     // not ended yet
+  Answered,    // answered, or acknowledged with status 0
+  Refused,     // refused past its repeats
+  Damaged,     // damaged answers past the repeats
+  TimedOut,    // unanswered past its repeats
+  Superseded,  // another request took its place before it ended
+};
+
+// What a request is for; decides what its time-out means.
+enum class TRequestPurpose {
+  Dialogue,  // the dialogue with the sensor of the link's number
+  Search,    // one number of the number search
+  Probe,     // one number of the bus scan: heard, nothing follows
+  Close,     // the last request before the program ends
+};
+
+// One request on the line, from its frame to its verdict.
+struct TTransaction {
+  TRequestFrame Frame;
+  const TCommandInfo* Info = nullptr;  // the command's row
+  uint8_t Address = 0;                 // the number it goes to
+  TRequestPurpose Purpose = TRequestPurpose::Dialogue;
+  int TimeOuts = 0;  // time-outs so far
+  int Repeats = 0;   // repeats after refusals or damaged answers
+  bool Sent = false;      // went out at least once: the next send is a repeat
+  bool Awaiting = false;  // sent and not answered yet (for the stream: no reading yet)
+  bool SendWhenHandled = false;  // goes out once the bytes in hand are handled
+  int64_t Deadline = -1;         // when its time to answer runs out (steady ms)
+  TRequestVerdict Verdict = TRequestVerdict::Pending;
+  // A probe's hearing: every byte, and what the frame receiver made of them.
+  std::vector<uint8_t> Heard;
+  int ParameterFrames = 0;
+  bool HeardDamage = false;
+  TSensorParameters Parameters;
+  // The payload of the request its acknowledgement brings (F2 after F1).
+  TPayloadSource FollowPayload;
+
+  uint8_t Command() const { return Frame.Command(); }
+};
+
+// Everything a listener may hear; each event does nothing unless overridden.
 class ILinkEvents {
  public:
   virtual ~ILinkEvents() = default;
-  // The payload of an operator's request, read when the request is built.
-  virtual std::vector<uint8_t> OperatorPayload(uint8_t command) = 0;
   // A read of the parameters is being asked (not the stream's fall-back).
-  virtual void ParametersAsked() = 0;
-  virtual void IdentityReceived(const TSensorIdentity& id) = 0;
-  virtual void ParametersDecoded(const TSensorParameters& p) = 0;
+  virtual void ParametersAsked() {}
+  virtual void IdentityReceived(const TSensorIdentity&) {}
+  virtual void ParametersDecoded(const TSensorParameters&) {}
   // The first parameters since start, from the sensor with this number.
-  virtual void FirstContact(uint8_t number) = 0;
-  virtual void StreamUp() = 0;
+  virtual void FirstContact(uint8_t /*number*/) {}
+  virtual void StreamUp() {}
   // A reading; `streamed` when it came as the answer of the stream.
-  virtual void ReadingReceived(const TSensorReading& r, bool streamed) = 0;
+  virtual void ReadingReceived(const TSensorReading&, bool /*streamed*/) {}
   // The sensor took the new number asked with command 3.
-  virtual void AddressSet() = 0;
-  virtual void FrequenciesWritten() = 0;
-  virtual void TableWritten() = 0;
+  virtual void AddressSet(uint8_t /*number*/) {}
+  virtual void FrequenciesWritten() {}
+  virtual void TableWritten() {}
   // A message for the message line, or its clearing; the link goes on.
-  virtual void LinkMessage(const std::string& text) = 0;
-  virtual void MessageCleared() = 0;
+  virtual void LinkMessage(const std::string&) {}
+  virtual void MessageCleared() {}
   // The link is lost with the message (empty: the stream fell back to reading the parameters).
-  virtual void LinkLost(const std::string& message) = 0;
+  virtual void LinkLost(const std::string& /*message*/) {}
   // No answer before the first contact: the sensor is not found at the number.
-  virtual void NotFound() = 0;
+  virtual void NotFound() {}
   // No answer during the number search: the next number, please.
-  virtual void SearchStep() = 0;
+  virtual void SearchStep() {}
   // The last request before closing has gone out.
-  virtual void ReadyToClose() = 0;
+  virtual void ReadyToClose() {}
   virtual void Frame(const TFrameEvent&) {}
   // A probe of the bus scan has had its time to answer.
   virtual void ProbeDone(const TProbeResult&) {}
+  // A request has ended with its verdict.
+  virtual void RequestEnded(const TTransaction&) {}
 };
 
 class TLink {
  public:
-  TLink(ISerialPort& port, IClock& clock, ILinkEvents& events)
-      : port_(port), clock_(clock), events_(events) {}
+  TLink(ISerialPort& port, IClock& clock) : port_(port), clock_(clock) {}
+  TLink(ISerialPort& port, IClock& clock, ILinkEvents& listener) : TLink(port, clock) {
+    Subscribe(listener);
+  }
+  TLink(const TLink&) = delete;
+  TLink& operator=(const TLink&) = delete;
+
+  // Listeners hear every event in the order they subscribed.
+  void Subscribe(ILinkEvents& listener) { listeners_.push_back(&listener); }
 
   // The number requests go to.
   void SetAddress(uint8_t address) { address_ = address; }
@@ -109,7 +165,9 @@ class TLink {
   uint8_t AccessCode() const { return accessCode_; }
 
   // An operator's request, sent at a tick of the scheduler in the order of the command table.
-  void Ask(uint8_t command);
+  // A command with an operator's payload needs its source; asked again before it went, the
+  // later source holds.
+  void Ask(uint8_t command, TPayloadSource payload = {}, TPayloadSource followPayload = {});
   bool Asked(uint8_t command) const;
   // Forgets the operator's requests (a new port may hold another sensor).
   void ForgetAsked();
@@ -131,14 +189,14 @@ class TLink {
   void Halt() { halted_ = true; }
 
   // The bus scan. BeginScan stops the dialogue (no request follows any answer); each Probe
-  // sends the read-parameters request to one number and keeps every byte that comes until
-  // the request's time-out, then reports them (ProbeDone). EndScan leaves the link idle, to be
+  // sends the read-parameters request to one number and hears everything that comes until
+  // the request's time-out, then reports it (ProbeDone). EndScan leaves the link idle, to be
   // taken up again with ReadParametersNow.
   void BeginScan();
   void Probe(uint8_t address);
   void EndScan();
   bool Scanning() const { return scanning_; }
-  bool Probing() const { return scanning_ && awaitingAnswer_; }
+  bool Probing() const { return scanning_ && tx_.Awaiting; }
 
   // Events from the port and the clock.
   void Receive(const uint8_t* data, size_t count);
@@ -146,26 +204,50 @@ class TLink {
 
   TLinkState State() const { return state_; }
   bool Established() const { return established_; }
-  bool Searching() const { return searching_; }
-  const TRequestFrame& Request() const { return request_; }
+  bool Searching() const {
+    return tx_.Purpose == TRequestPurpose::Search && tx_.Verdict == TRequestVerdict::Pending;
+  }
+  // The request in hand: the one sent last, or about to be sent.
+  const TTransaction& InHand() const { return tx_; }
   const TFrameReceiver& Receiver() const { return receiver_; }
   // The request sent last has not been answered yet (for command 7: no reading came yet).
-  bool AwaitingAnswer() const { return awaitingAnswer_; }
+  bool AwaitingAnswer() const { return tx_.Awaiting; }
   // Repeats of the request in hand after refusals or damaged answers.
-  int RepeatCount() const { return errorRetryCount_; }
+  int RepeatCount() const { return tx_.Repeats; }
   // The table row the write is at.
-  size_t TableRow() const { return rowIndex_; }
+  size_t TableRow() const { return write_.Next; }
 
  private:
-  void BuildRequest(uint8_t command, std::initializer_list<uint8_t> payload = {});
-  void BuildRequest(uint8_t command, const std::vector<uint8_t>& payload);
+  // An operator's request waiting for the scheduler.
+  struct TAsked {
+    uint8_t Command = 0;
+    TPayloadSource Payload;
+    TPayloadSource FollowPayload;
+    bool Close = false;  // the last request before the program ends
+  };
+  // The table being written.
+  struct TTableWrite {
+    std::vector<TTableRowFrame> Rows;
+    size_t Next = 0;        // the row the write is at
+    bool Starting = false;  // the begin (27 with 1) is not acknowledged yet
+  };
+
+  // The one way a request is made: the transaction in hand becomes this one.
+  void Begin(uint8_t command, const std::vector<uint8_t>& payload = {},
+             TRequestPurpose purpose = TRequestPurpose::Dialogue);
+  void BeginAt(uint8_t address, uint8_t command, const std::vector<uint8_t>& payload,
+               TRequestPurpose purpose);
   void SendRequest();
-  void RequestReadParameters();
+  void End(TRequestVerdict verdict);
+  void RequestReadParameters(uint8_t address, TRequestPurpose purpose);
+  void RequestReadParameters() { RequestReadParameters(address_, TRequestPurpose::Dialogue); }
   void RequestStartPolling();
   void RequestWriteTablePoint();
   void ReceiveByte(uint8_t b);
   void ReportNoise();
-  void DiscardPartialFrame();
+  // Reports a frame cut short and empties the receiver; true when there was one.
+  bool DiscardPartialFrame();
+  void HearProbe(bool wholeParameters);
   void ProbeTimedOut();
   void ProcessResponse();
   void RepeatOrDrop(const TCommandInfo& info, uint8_t status);
@@ -180,39 +262,33 @@ class TLink {
   void ResponseTimedOut();
   void StreamSilent();
   void AveragingSettled();
+  void StopTimers(std::initializer_list<TimerId> ids);
+
+  // Tells every listener.
+  template <typename... Params, typename... Args>
+  void Tell(void (ILinkEvents::*event)(Params...), Args&&... args) {
+    for (ILinkEvents* l : listeners_) (l->*event)(args...);
+  }
 
   ISerialPort& port_;
   IClock& clock_;
-  ILinkEvents& events_;
+  std::vector<ILinkEvents*> listeners_;
 
   uint8_t address_ = 1;
-  uint8_t requestAddress_ = 1;  // the number the request in hand went to
   uint8_t accessCode_ = kDefaultAccessCode;
-  TRequestFrame request_;
+  TTransaction tx_;
   TFrameReceiver receiver_;
-  int timeoutCount_ = 0;
-  int errorRetryCount_ = 0;
-  bool repeat_ = false;  // the next send repeats the request in hand
-  bool sendAfterHandling_ = false;
   TLinkState state_ = TLinkState::lsIdle;
-  bool awaitingAnswer_ = false;
   bool established_ = false;
-  bool searching_ = false;
-  bool closing_ = false;
   bool halted_ = false;
   bool scanning_ = false;
-  std::vector<uint8_t> probeBytes_;
   // Received bytes that made no frame, reported once the data event is handled.
   std::vector<uint8_t> noise_;
   // What the last parameters said the access and the stream need.
   int32_t pollMode_ = 0;
   uint8_t id3Low_ = 0;
-  // Operator requests waiting for the scheduler.
-  std::vector<uint8_t> asked_;
-  // The table being written.
-  std::vector<TTableRowFrame> rows_;
-  size_t rowIndex_ = 0;
-  bool tableWriteStarting_ = false;
+  std::vector<TAsked> asked_;
+  TTableWrite write_;
 };
 
 }  // namespace lot5

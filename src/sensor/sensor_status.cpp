@@ -1,6 +1,5 @@
 #include "sensor/sensor_status.h"
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -33,7 +32,8 @@ void TSensorStatus::ShowStale(bool stale) {
   }
 }
 
-void TSensorStatus::ShowIdentity(const TSensorIdentity& id) {
+void TSensorStatus::IdentityReceived(const TSensorIdentity& id) {
+  ShowStale(false);
   // The protocol names the sensor of the latest identity, whichever answer brought it.
   values_.Id1 = id.Id1;
   values_.Id2 = id.Id2;
@@ -43,7 +43,8 @@ void TSensorStatus::ShowIdentity(const TSensorIdentity& id) {
   panel_.StaticText14.SetCaption(std::to_string(id.Id3));
 }
 
-void TSensorStatus::ShowParameters(const TSensorParameters& p) {
+void TSensorStatus::ParametersDecoded(const TSensorParameters& p) {
+  ShowStale(false);
   TSensorValues& v = values_;
   v.Id1 = p.Id1;
   v.Id2 = p.Id2;
@@ -63,12 +64,9 @@ void TSensorStatus::ShowParameters(const TSensorParameters& p) {
   panel_.StaticText25.SetCaption(std::to_string(v.Temperature));
 
   v.CodeRange = p.CodeRange;
-  static const char* const kScale[3][3] = {
-      {"500", "1000", "1024"}, {"1000", "2000", "2048"}, {"2000", "4000", "4096"}};
+  static const char* const kRange[3] = {"1024", "2048", "4096"};
   if (v.CodeRange < 3) {
-    calibration_.Label13.SetCaption(kScale[v.CodeRange][0]);
-    calibration_.Label14.SetCaption(kScale[v.CodeRange][1]);
-    panel_.StaticText18.SetCaption(kScale[v.CodeRange][2]);
+    panel_.StaticText18.SetCaption(kRange[v.CodeRange]);
   } else {
     panel_.StaticText18.SetCaption("ERROR");
   }
@@ -82,31 +80,21 @@ void TSensorStatus::ShowParameters(const TSensorParameters& p) {
   v.Version = p.Version;
   if (p.OutputForm != v.OutputForm) {
     v.OutputForm = p.OutputForm;
-    if (p.OutputForm == 0) {
-      panel_.StaticText15.SetCaption("Code");
-      calibration_.ComboBox3.SetEnabled(true);
-    } else {
-      panel_.StaticText15.SetCaption("Litre");
-      calibration_.ComboBox3.SetItemIndex(0);
-      calibration_.Panel4.SetVisible(true);
-      calibration_.Panel2.SetVisible(false);
-      calibration_.ComboBox3.SetEnabled(false);
-    }
+    panel_.StaticText15.SetCaption(p.OutputForm == 0 ? "Code" : "Litre");
   }
 }
 
-void TSensorStatus::ShowReading(const TSensorReading& r) {
+void TSensorStatus::ReadingReceived(const TSensorReading& r, bool) {
+  ShowStale(false);
   if (r.LevelCode >= kLevelCodeLimit) return;
   TSensorValues& v = values_;
   v.LevelCode = r.LevelCode;
   panel_.StaticText22.SetCaption(std::to_string(v.LevelCode));
-  tank_.StaticText6.SetCaption(std::to_string(v.LevelCode));
 
   v.Frequency = r.Frequency;
   v.GaugeFrequency = v.Frequency;
-  UpdateLevelGauge();
+  HoldGaugeFrequency();
   panel_.StaticText21.SetCaption(std::to_string(v.Frequency));
-  tank_.StaticText1.SetCaption(std::to_string(v.Frequency));
 
   v.Temperature = r.Temperature;
   panel_.StaticText25.SetCaption(std::to_string(v.Temperature));
@@ -115,20 +103,11 @@ void TSensorStatus::ShowReading(const TSensorReading& r) {
   panel_.VrGauge1.SetPosition(next > 100 ? 0 : next);
 }
 
-void TSensorStatus::UpdateLevelGauge() {
-  TSensorValues& v = values_;
-  if (v.OutputForm != 0 || calibration_.ComboBox3.ItemIndex() != 1) {
-    if (v.GaugeFrequency > 35000) v.GaugeFrequency = 35000;
-    // Single-precision rounding as the gauge always did; the divisor 34000 is deliberate.
-    const float scaled = static_cast<float>((35000 - v.GaugeFrequency) * 100 * (1.0 / 34000));
-    calibration_.VrGauge2.SetPosition(
-        static_cast<int64_t>(std::trunc(static_cast<double>(scaled) + 0.5)));
-    return;
+void TSensorStatus::HoldGaugeFrequency() {
+  // The frequency scale ends at 35000; only a sensor giving codes shows the code scale.
+  if (values_.OutputForm != 0 || !codeScale_) {
+    if (values_.GaugeFrequency > 35000) values_.GaugeFrequency = 35000;
   }
-  static const long double kRange[3] = {1024, 2048, 4096};
-  if (v.CodeRange > 2) return;
-  calibration_.VrGauge2.SetPosition(
-      static_cast<int64_t>(v.LevelCode * 100.1L / kRange[v.CodeRange]));
 }
 
 }  // namespace lot5

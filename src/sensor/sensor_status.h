@@ -1,10 +1,11 @@
-// The sensor's last answers shown on the status panel, the calibration tab's level gauge and
-// the tank tab's reading.
+// The sensor's last answers, kept for the other owners and shown on the status panel, which is
+// written only here (but for the enabling that goes with the sensor tabs and "Обновить").
 #pragma once
 
 #include <cstdint>
 
 #include "link/answers.h"
+#include "link/link.h"
 #include "view/views.h"
 
 namespace lot5 {
@@ -20,34 +21,39 @@ struct TSensorValues {
   int32_t OutputForm = -1;  // -1 until the first parameters
   int32_t LevelCode = 0;
   int32_t Frequency = 0;
-  // The frequency the level gauge shows (held at 35000 on the frequency scale); points and
-  // calibration presses take this one.
+  // The frequency the calibration tab's level gauge shows (held at 35000 on the frequency
+  // scale); points and calibration presses take this one.
   int32_t GaugeFrequency = 0;
 };
 
-class TSensorStatus {
+class TSensorStatus : private ILinkEvents {
  public:
-  TSensorStatus(TStatusPanel& panel, TCalibrationTab& calibration, TTankTab& tank)
-      : panel_(panel), calibration_(calibration), tank_(tank) {}
+  TSensorStatus(TStatusPanel& panel, TLink& link) : panel_(panel) { link.Subscribe(*this); }
 
   void Start();
-  // Command 2's identity, as the sensor sent it.
-  void ShowIdentity(const TSensorIdentity& id);
-  void ShowParameters(const TSensorParameters& p);
-  void ShowReading(const TSensorReading& r);
-  void UpdateLevelGauge();
   // Values kept from a link that is down are greyed, their texts kept; fresh ones are not.
   void ShowStale(bool stale);
   bool Stale() const { return stale_; }
+  // The level gauge reads codes (the calibration tab's scale box): the gauge frequency is not
+  // held at the top of the frequency scale. The hold applies from the next reading, or at once
+  // with HoldGaugeFrequency.
+  void SetCodeScale(bool code) { codeScale_ = code; }
+  void HoldGaugeFrequency();
 
   const TSensorValues& Values() const { return values_; }
 
  private:
+  // Command 2's identity, as the sensor sent it.
+  void IdentityReceived(const TSensorIdentity& id) override;
+  void ParametersDecoded(const TSensorParameters& p) override;
+  void ReadingReceived(const TSensorReading& r, bool streamed) override;
+  void LinkLost(const std::string&) override { ShowStale(true); }
+  void NotFound() override { ShowStale(true); }
+
   TStatusPanel& panel_;
-  TCalibrationTab& calibration_;
-  TTankTab& tank_;
   TSensorValues values_;
   bool stale_ = false;
+  bool codeScale_ = false;
 };
 
 }  // namespace lot5

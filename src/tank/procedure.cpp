@@ -56,6 +56,12 @@ void TTankProcedure::StringGrid1Click() {
   selectedRow_ = d_.Tab.StringGrid1.Row();
 }
 
+void TTankProcedure::ReadingReceived(const TSensorReading& r, bool) {
+  if (r.LevelCode >= kLevelCodeLimit) return;
+  d_.Tab.StaticText6.SetCaption(std::to_string(r.LevelCode));
+  d_.Tab.StaticText1.SetCaption(std::to_string(r.Frequency));
+}
+
 void TTankProcedure::TableWritten() {
   TTankTab& tab = d_.Tab;
   tab.BitBtn9.SetCaption("Начать тарировку");
@@ -101,8 +107,7 @@ void TTankProcedure::StartCalibration() {
   // The header replaces the old file in one step, so a file that cannot be written leaves the
   // old table whole; then nothing starts, since the rows would have no header to follow.
   if (!d_.File.WriteTankHeader()) return;
-  d_.Mode.ComboBox1.SetItemIndex(0);
-  d_.Link.Ask(cmd::SetOutputForm);
+  d_.Mode.AskOutputForm(0);
   d_.Tab.BitBtn6.SetEnabled(false);
   RememberHeader();
   d_.Grid.ClearTankGrid();

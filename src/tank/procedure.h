@@ -9,6 +9,7 @@
 
 #include "link/link.h"
 #include "platform/work_folders.h"
+#include "sensor/sensor_mode.h"
 #include "sensor/sensor_status.h"
 #include "tank/tank_file.h"
 #include "tank/tank_grid.h"
@@ -42,11 +43,11 @@ struct TTankHeader {
 // The table's rows as command 26 carries them.
 std::vector<TTableRowFrame> TableRowFrames(const TTankTable& t);
 
-class TTankProcedure {
+class TTankProcedure : private ILinkEvents {
  public:
   struct TDeps {
     TTankTab& Tab;
-    TModeTab& Mode;
+    TSensorMode& Mode;
     TStatusLine& Line;
     TSensorTabs& SensorTabs;
     TTankTableModel& Model;
@@ -60,7 +61,7 @@ class TTankProcedure {
     // Writes the protocol of the finished table.
     std::function<void()> WriteProtocol;
   };
-  explicit TTankProcedure(TDeps deps) : d_(std::move(deps)) {}
+  explicit TTankProcedure(TDeps deps) : d_(std::move(deps)) { d_.Link.Subscribe(*this); }
 
   void Start();
   // "Начать тарировку" / "Закончить тарировку".
@@ -70,8 +71,6 @@ class TTankProcedure {
   // "Продолжить тарировку" from a table file.
   void BitBtn6Click();
   void StringGrid1Click();
-  // The link's event: the sensor acknowledged the end of the table write.
-  void TableWritten();
   // The write opened by the finish goes on: the link is alive and its request in hand (or
   // the one waiting for the scheduler) belongs to the write.
   bool TableWriteUnderWay() const;
@@ -83,6 +82,9 @@ class TTankProcedure {
   TTankHeader SavedHeader;
 
  private:
+  // Link events: the sensor acknowledged the end of the table write; a reading for the tab.
+  void TableWritten() override;
+  void ReadingReceived(const TSensorReading& r, bool streamed) override;
   void StartCalibration();
   void FinishCalibration();
   // Active calibration, taking points: shared by the start and the continue.

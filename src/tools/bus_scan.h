@@ -24,7 +24,7 @@ struct TScanRow {
   TSensorParameters Parameters;  // when not a collision
 };
 
-class TBusScan {
+class TBusScan : private ILinkEvents {
  public:
   struct TDeps {
     TLink& Link;
@@ -32,7 +32,7 @@ class TBusScan {
     // Makes the number the sensor number, saved as a number change saves it.
     std::function<void(uint8_t)> UseNumber;
   };
-  explicit TBusScan(TDeps deps) : d_(std::move(deps)) {}
+  explicit TBusScan(TDeps deps) : d_(std::move(deps)) { d_.Link.Subscribe(*this); }
 
   // Each number's share of the scan: the pause before the request and its time-out, as in
   // the number search.
@@ -58,13 +58,11 @@ class TBusScan {
   // (a scan is running, or more than one sensor answers to the number).
   bool Choose(size_t row);
 
-  // Link event.
-  void ProbeDone(const TProbeResult& r);
-
   // Called after every change of the state above.
   std::function<void()> OnChange;
 
  private:
+  void ProbeDone(const TProbeResult& r) override;
   enum class TPhase { Idle, Quieting, Scanning, Switching };
   // The link's dialogue is under way (a request may be answered, readings may stream).
   bool DialogueUnderWay() const;

@@ -77,7 +77,41 @@ std::string LogLine(const TLogEntry& e) {
 }
 
 TExchangeLog::TExchangeLog(TDeps deps, size_t capacity)
-    : d_(deps), capacity_(capacity), startMs_(deps.Clock.SteadyMs()) {}
+    : d_(deps), capacity_(capacity), startMs_(deps.Clock.SteadyMs()) {
+  if (d_.Link) d_.Link->Subscribe(*this);
+}
+
+void TExchangeLog::FirstContact(uint8_t number) {
+  Event("первый ответ датчика № " + std::to_string(number));
+}
+
+void TExchangeLog::StreamUp() {
+  Event("поток показаний начат");
+}
+
+void TExchangeLog::AddressSet(uint8_t number) {
+  Event("№ ДУ изменён на " + std::to_string(number));
+}
+
+void TExchangeLog::FrequenciesWritten() {
+  Event("частоты записаны");
+}
+
+void TExchangeLog::TableWritten() {
+  Event("таблица записана");
+}
+
+void TExchangeLog::LinkMessage(const std::string& text) {
+  Event("сообщение: " + text);
+}
+
+void TExchangeLog::LinkLost(const std::string& message) {
+  Event(message.empty() ? "поток прерван, снова чтение параметров" : "связь потеряна: " + message);
+}
+
+void TExchangeLog::NotFound() {
+  Event("датчик не найден");
+}
 
 void TExchangeLog::Frame(const TFrameEvent& e) {
   if (paused_) return;

@@ -41,18 +41,28 @@ std::string HexBytes(const std::vector<uint8_t>& bytes);
 // One line of the log as shown and saved (no line end).
 std::string LogLine(const TLogEntry& e);
 
-class TExchangeLog {
+class TExchangeLog : public ILinkEvents {
  public:
   struct TDeps {
     IClock& Clock;
     IDialogs& Dialogs;
     TMessageBoxes& Boxes;
     const TWorkFolders& Folders;
+    TLink* Link = nullptr;  // the link whose frames and events are logged
   };
   explicit TExchangeLog(TDeps deps, size_t capacity = kExchangeLogCapacity);
 
-  // Link events.
-  void Frame(const TFrameEvent& e);
+  // Link events, each worded here.
+  void Frame(const TFrameEvent& e) override;
+  void FirstContact(uint8_t number) override;
+  void StreamUp() override;
+  void AddressSet(uint8_t number) override;
+  void FrequenciesWritten() override;
+  void TableWritten() override;
+  void LinkMessage(const std::string& text) override;
+  void LinkLost(const std::string& message) override;
+  void NotFound() override;
+  // An event of the program, as it happened.
   void Event(const std::string& text);
 
   // While paused nothing is recorded.

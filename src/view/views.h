@@ -240,6 +240,9 @@ class TSensorTabs {
   void Enable();
   void Disable();
   void DisableMode();
+  // The link LED lit: no sensor answers.
+  void ShowLinkDown() { status_.VrUserLed1.SetActive(true); }
+  void EnableRefresh(bool enabled) { status_.VrShadowButton3.SetEnabled(enabled); }
   // The mode and the sensor calibration stay as they are while points are taken.
   void DisableModeAndCalibration();
 

@@ -170,13 +170,37 @@ std::string CalibrationRecordBytes(const std::string& f1, const std::string& f2,
          "\r\n\xC4\xEB\xE8\xED\xE0 \xC4\xD3 " + length + "\r\n ";
 }
 
+namespace {
+// The parameters as the sensor's answer to command 5 carries them.
+std::vector<uint8_t> ParametersPayload(const TSensorParameters& p) {
+  const auto u16 = [](int32_t v) {
+    return std::pair<uint8_t, uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+  };
+  const auto [id3l, id3h] = u16(p.Id3);
+  const auto [fmaxl, fmaxh] = u16(p.FMax);
+  const auto [fminl, fminh] = u16(p.FMin);
+  const auto [fel, feh] = u16(p.FEmpty);
+  const auto [ffl, ffh] = u16(p.FFull);
+  const auto flags = static_cast<uint8_t>((p.OutputOff ? 1 : 0) | (p.LongAveraging ? 2 : 0) |
+                                          (p.CodeRange & 3) << 2);
+  return {static_cast<uint8_t>(p.Id1), static_cast<uint8_t>(p.Id2), id3l, id3h, fmaxl, fmaxh,
+          fminl, fminh, static_cast<uint8_t>(p.PollMode), flags,
+          static_cast<uint8_t>(p.Temperature), fel, feh, ffl, ffh, 0,
+          static_cast<uint8_t>(p.Version << 1 | (p.OutputForm & 1)), 0};
+}
+
+void Deliver(TForm1& f, const std::vector<uint8_t>& frame) {
+  f.ApdComPort1TriggerAvail(frame.data(), frame.size());
+}
+}  // namespace
+
 void FillSampleHeader(TForm1& f, TVirtualClock& clock) {
   clock.SetToday({2013, 3, 5});
   TSensorParameters p;
   p.Id1 = 1;
   p.Id2 = 2;
   p.Id3 = 345;
-  f.Sensor.ShowParameters(p);
+  GiveParameters(f, p);
   f.TankTab.Edit7.SetText("12345");
   f.TankTab.Edit2.SetText("ООО Ромашка");
   f.TankTab.Edit1.SetText("КамАЗ 5320");
@@ -198,7 +222,7 @@ void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes) {
 }
 
 void GiveParameters(TForm1& f, TSensorParameters p) {
-  f.Sensor.ShowParameters(p);
+  Deliver(f, Harness::Answer(f.Link.Address(), cmd::ReadParameters, ParametersPayload(p)));
 }
 
 void GiveLimits(TForm1& f, int32_t fMin, int32_t fMax) {
@@ -207,11 +231,15 @@ void GiveLimits(TForm1& f, int32_t fMin, int32_t fMax) {
   p.FMax = fMax;
   p.OutputForm = f.Sensor.Values().OutputForm == 1 ? 1 : 0;
   p.CodeRange = f.Sensor.Values().CodeRange;
-  f.Sensor.ShowParameters(p);
+  GiveParameters(f, p);
 }
 
 void GiveReading(TForm1& f, int32_t frequency, int32_t levelCode) {
-  f.Sensor.ShowReading({0, levelCode, frequency});
+  const std::vector<uint8_t> payload = {0, static_cast<uint8_t>(levelCode),
+                                        static_cast<uint8_t>(levelCode >> 8),
+                                        static_cast<uint8_t>(frequency),
+                                        static_cast<uint8_t>(frequency >> 8)};
+  Deliver(f, Harness::Answer(f.Link.Address(), cmd::StartPolling, payload));
 }
 
 }  // namespace lot5::test

@@ -24,7 +24,7 @@ class RecordingLinkEvents : public ILinkEvents {
   std::vector<TFrameEvent> Frames;
   TLink* Link = nullptr;
 
-  std::vector<uint8_t> OperatorPayload(uint8_t command) override {
+  std::vector<uint8_t> OperatorPayload(uint8_t command) const {
     const auto it = Payloads.find(command);
     if (it != Payloads.end()) return it->second;
     return std::vector<uint8_t>(static_cast<size_t>(Command(command).RequestPayload), 0);
@@ -40,7 +40,11 @@ class RecordingLinkEvents : public ILinkEvents {
   void ReadingReceived(const TSensorReading&, bool streamed) override {
     Events.push_back(streamed ? "Reading streamed" : "Reading");
   }
-  void AddressSet() override { Events.push_back("AddressSet"); }
+  void AddressSet(uint8_t number) override {
+    Events.push_back("AddressSet " + std::to_string(number));
+  }
+  void RequestEnded(const TTransaction& t) override { Ended.push_back(t); }
+  std::vector<TTransaction> Ended;
   void FrequenciesWritten() override { Events.push_back("FrequenciesWritten"); }
   void TableWritten() override { Events.push_back("TableWritten"); }
   void LinkMessage(const std::string& text) override { Events.push_back("Message " + text); }
@@ -89,6 +93,18 @@ struct LinkRig {
       Clock.Post(Clock.Now() + 5,
                  [this, address, command, payload] { Answer(command, payload, address); });
     };
+  }
+  // An operator's request whose payload (and, for F1, the following F2's) is read from
+  // Events.Payloads when the scheduler builds it.
+  void Ask(uint8_t command) {
+    TPayloadSource payload, follow;
+    if (Command(command).PayloadFrom == TPayloadFrom::Operator) {
+      payload = [this, command] { return Events.OperatorPayload(command); };
+    }
+    if (command == cmd::WriteEmptyFrequency) {
+      follow = [this] { return Events.OperatorPayload(cmd::WriteFullFrequency); };
+    }
+    Link.Ask(command, payload, follow);
   }
   // Reads the parameters and runs until the reading stream is up.
   bool StartStream() {

@@ -111,7 +111,7 @@ TEST(ExchangeLog, EachKindOfFrameAndEventWithItsVerdict) {
   b.Feed(noisy);
   b.Feed(Harness::Answer(1, 7, ReadingPayload(20, 100, 15000)));
   // A refused request is repeated; a reading meanwhile is passed over.
-  b.h.Form().Link.Ask(cmd::SetOutputForm);
+  b.h.Form().Mode.VrMediaButton4Click();
   b.h.Clock.RunFor(100);
   b.Feed(Harness::Answer(1, 4, {2}));
   b.Feed(Harness::Answer(1, 7, ReadingPayload(20, 100, 15000)));

@@ -45,7 +45,6 @@ TEST_F(AnswersTest, StrayAcknowledgementsThatChangeStateAreIgnored) {
       Harness hh;
       ScriptedSensor s(hh);
       TForm1& f = hh.StartStreaming();
-      f.App.NewAddress = 0;  // nothing chosen yet
       f.TankTab.BitBtn9.SetCaption("Закончить тарировку");
       const std::string settings = ReadFileBytes(hh.SettingsFile());
       const size_t sent = hh.Port.Sent.size();
@@ -118,7 +117,7 @@ TEST_F(AnswersTest, LateReadingAfterTheWatchdogDoesNotLetTheSchedulerSend) {
   f.Link.ForgetAsked();
   h.Clock.RunUntil(h.Clock.TimerDue(TimerId::StreamWatchdog));
   ASSERT_EQ(h.Port.Sent.back().Bytes, Harness::Request(1, 5));
-  f.Link.Ask(cmd::SetOutputForm);
+  f.Mode.VrMediaButton4Click();
   const size_t sent = h.Port.Sent.size();
   h.Clock.RunFor(20);
   const auto late = Harness::Answer(1, 7, ReadingPayload(20, 300, 16000));

@@ -36,10 +36,10 @@ TEST(LinkAlone, OperatorRequestsGoInTheTablesOrderWithPayloadsReadWhenBuilt) {
     if (c == 27) {
       r.Link.WriteTable({{20000, 0, 0}});
     } else {
-      r.Link.Ask(c);
+      r.Ask(c);
     }
   }
-  r.Link.Ask(cmd::ReadParameters);
+  r.Ask(cmd::ReadParameters);
   r.Events.Payloads[4] = {1};  // chosen after the click, before the tick
   r.Events.Payloads[12] = {0x20, 0x4E};
   ASSERT_TRUE(r.Clock.RunUntilCondition([&] { return !r.Link.Asked(cmd::ReadParameters); }, 20000));
@@ -65,7 +65,7 @@ TEST(LinkAlone, APayloadOfTheWrongLengthOrAnUnqueuedCodeIsRefused) {
   EXPECT_THROW(r.Link.Ask(cmd::StartPolling), std::logic_error);
   EXPECT_THROW(r.Link.Ask(cmd::Access), std::logic_error);
   r.Events.Payloads[4] = {1, 2};
-  r.Link.Ask(cmd::SetOutputForm);
+  r.Ask(cmd::SetOutputForm);
   EXPECT_THROW(r.Clock.RunFor(200), std::logic_error);
 }
 
@@ -93,9 +93,9 @@ TEST(LinkAlone, RefusalsEndAsEachCommandSays) {
       if (c.code == cmd::WriteTablePoint || c.code == cmd::TableWrite) {
         r.Link.WriteTable({{20000, 0, 0}});
       } else if (c.code == cmd::WriteFullFrequency) {
-        r.Link.Ask(cmd::WriteEmptyFrequency);
+        r.Ask(cmd::WriteEmptyFrequency);
       } else {
-        r.Link.Ask(c.code);
+        r.Ask(c.code);
       }
     }
     ASSERT_TRUE(r.Clock.RunUntilCondition([&] { return r.Statuses[c.code].empty(); }, 5000));
@@ -182,7 +182,7 @@ TEST(LinkAlone, EveryFrameIsReportedWithItsVerdict) {
                        {true, V::Request, 7},
                        {false, V::Answer, 7}}));
   // An operator's request refused with status 2: the refusal, then a repeat.
-  r.Link.Ask(cmd::SetOutputForm);
+  r.Ask(cmd::SetOutputForm);
   ASSERT_TRUE(waitFor(seen + 1));
   r.Answer(4, {2});
   EXPECT_EQ(frames[seen + 1].Status, 2);

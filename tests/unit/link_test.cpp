@@ -242,7 +242,7 @@ TEST_F(LinkTest, PayloadIsReadAtTheTickAndAFlagWaitsWhileTheLinkIsDown) {
   h.Clock.RunFor(3000 + 2000);
   ASSERT_EQ(f.Link.State(), TLinkState::lsIdle);
   // The mode tab is disabled now; the flag stands for one set before the link went down.
-  f.Link.Ask(cmd::SetOutputForm);
+  f.Mode.VrMediaButton4Click();
   h.Clock.RunFor(1000);
   EXPECT_EQ(CountSent(4), 0u);
   sensor.Silent = false;
@@ -338,7 +338,12 @@ TEST_F(LinkTest, CalibrationWriteReportsRangeAndChecksTheReadBack) {
     f.Calibration.Pair.F2 = c.f2;
     s.Params.FEmpty = static_cast<uint16_t>(c.f1);
     s.Params.FFull = static_cast<uint16_t>(c.misstored ? 1 : c.f2);
-    f.Link.Ask(cmd::WriteEmptyFrequency);
+    const auto bytes = [](int32_t v) {
+      return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+    };
+    f.Link.Ask(
+        cmd::WriteEmptyFrequency, [&] { return bytes(f.Calibration.Pair.F1); },
+        [&] { return bytes(f.Calibration.Pair.F2); });
     ASSERT_TRUE(hh.Clock.RunUntilCondition([&] { return s.Requests.size() >= 6; }, 2000));
     EXPECT_EQ(
         s.Requests[2],
@@ -461,7 +466,7 @@ TEST_F(LinkTest, SeededRandomStreamsNeverSendMoreThanOneRequestPerEvent) {
       f.ApdComPort1TriggerAvail(chunk.data(), chunk.size());
       ASSERT_LE(hh.Port.Sent.size(), before + 1);
       ASSERT_LE(f.Link.Receiver().Stored, kReceiveBufferSize);
-      if (rng() % 8 == 0) f.Link.Ask(cmd::SetOutputForm);
+      if (rng() % 8 == 0) f.Mode.VrMediaButton4Click();
       hh.Clock.RunFor(rng() % 400);
     }
   }

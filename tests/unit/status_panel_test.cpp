@@ -163,23 +163,43 @@ TEST_F(PanelTest, CodeScalePositions) {
   EXPECT_EQ(f->CalibrationTab.VrGauge2.Position(), 42);
 }
 
-TEST_F(PanelTest, WriteVerifyComparesTheSensorsFrequenciesOnce) {
-  f->Calibration.Pair.F1 = 20000;
-  f->Calibration.Pair.F2 = 5000;
-  SensorParams p;
-  p.FEmpty = 20000;
-  p.FFull = 5001;
-  Params(p);  // no check pending
-  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "");
-  f->Calibration.FrequenciesWritten();
-  Params(p);
-  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "Запись калибровки ошибка");
-  EXPECT_FALSE(f->Calibration.VerifyPending());
-  f->StatusLine.Clear();
-  f->Calibration.FrequenciesWritten();
-  p.FFull = 5000;
-  Params(p);
-  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "");
+TEST(WriteVerify, ComparesTheSensorsFrequenciesOnce) {
+  Harness h;
+  ScriptedSensor sensor{h};
+  sensor.Params.FEmpty = 20000;
+  sensor.Params.FFull = 5001;
+  TForm1& f = h.StartStreaming();
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "");  // no check pending
+  // F1 and F2 go out as the calibration sends them, and the sensor acknowledges both.
+  const auto write = [&](int32_t f1, int32_t f2) {
+    const auto bytes = [](int32_t v) {
+      return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+    };
+    f.Link.Ask(
+        cmd::WriteEmptyFrequency, [=] { return bytes(f1); }, [=] { return bytes(f2); });
+    f.Calibration.Pair = {f1, f2};
+    const size_t from = sensor.Requests.size();
+    ASSERT_TRUE(h.Clock.RunUntilCondition(
+        [&] {
+          for (size_t i = from; i + 1 < sensor.Requests.size(); ++i) {
+            if (sensor.Requests[i][2] == 11 && sensor.Requests[i + 1][2] == 5) return true;
+          }
+          return false;
+        },
+        2000));
+    h.Clock.RunFor(50);  // the parameters' answer
+  };
+  write(20000, 5000);
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Запись калибровки ошибка");
+  EXPECT_FALSE(f.Calibration.VerifyPending());
+  // Later parameters are not compared again.
+  f.StatusLine.Clear();
+  f.StatusPanel.VrShadowButton3.Click();
+  h.Clock.RunFor(500);
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "");
+  sensor.Params.FFull = 5000;
+  write(20000, 5000);
+  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "");
 }
 
 TEST(StaleValues, ValuesOfALostLinkAreGreyedUntilTheFirstFreshAnswer) {
