@@ -84,19 +84,14 @@ void TForm1::BindHandlers() {
 
 void TForm1::FormCreate() {
   if (!App.Start()) return;
+  SensorTabs.ShowLinkDown();
   Sensor.Start();
   Mode.Start();
   Calibration.Start();
   TankProcedure.Start();
   Replacement.Start();
   // Proposed from the last run.
-  const std::pair<TEdit*, const std::optional<std::string>*> remembered[] = {
-      {&TankTab.Edit2, &App.Settings.Company},
-      {&TankTab.Edit4, &App.Settings.CalibratedBy},
-      {&TankTab.Edit5, &App.Settings.Witness}};
-  for (const auto& [edit, text] : remembered) {
-    if (*text) edit->SetText(**text);
-  }
+  TankFile.ProposeHeader(App.Settings.Company, App.Settings.CalibratedBy, App.Settings.Witness);
   Form1.SetPosition(60, 60);
   PageControl1.SetActivePage(&SettingsTab.TabSheet1);
   App.Connect();

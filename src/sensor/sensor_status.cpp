@@ -14,7 +14,6 @@ std::string ZeroPadded(int32_t v, int digits) {
 }  // namespace
 
 void TSensorStatus::Start() {
-  panel_.VrUserLed1.SetActive(true);
   panel_.VrGauge1.SetPosition(0);
 }
 

@@ -128,7 +128,7 @@ void TTankEditing::Edit3Exit() {
   if ((taken && !dialogs_.AskYesNo(kCaptionAttentionMark, kMsgOverwriteTable)) ||
       !file_.ArchiveTankFile() || !file_.RewriteTankFile()) {
     // Later points keep going to the file that holds the table.
-    tab_.Edit3.SetText(procedure_.SavedHeader.RegistrationNumber);
+    file_.ShowRegistrationNumber(procedure_.SavedHeader.RegistrationNumber);
     return;
   }
   procedure_.SavedHeader.RegistrationNumber = number;

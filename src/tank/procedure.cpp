@@ -68,10 +68,7 @@ void TTankProcedure::TableWritten() {
   active_ = false;
   writingTable_ = false;
   tab.EnableCalibrationButtons(false);
-  tab.RxSpinEdit3.SetVisible(false);
-  tab.StaticText5.SetVisible(true);
-  tab.StaticText4.SetCaption(" ");
-  tab.StaticText5.SetCaption(" ");
+  d_.Grid.ClearPointFields();
   d_.SensorTabs.Enable();
   tab.BitBtn9.SetEnabled(true);
   d_.Line.Clear();
@@ -188,32 +185,24 @@ void TTankProcedure::BitBtn6Click() {
   // calibration in progress would go on with the loaded table and write into the file the
   // fitter refused to overwrite.
   const TTankTable before = table;
-  const std::string header[] = {tab.Edit2.Text(), tab.Edit1.Text(), tab.Edit3.Text(),
-                                tab.Edit4.Text(), tab.Edit5.Text()};
+  const TTankFileHeader header = d_.File.Header();
   const int64_t discreteness = tab.RxSpinEdit8.Value();
   const int topRow = tab.StringGrid1.TopRow();
-  const std::string pointNumber = tab.StaticText4.Caption();
-  const std::string firstVolume = tab.StaticText5.Caption();
-  const bool firstVolumeShown = tab.StaticText5.Visible();
-  const bool volumeEditorShown = tab.RxSpinEdit3.Visible();
+  const TTankGrid::TPointFields pointFields = d_.Grid.PointFields();
   const auto restore = [&] {
     table = before;
-    TEdit* edits[] = {&tab.Edit2, &tab.Edit1, &tab.Edit3, &tab.Edit4, &tab.Edit5};
-    for (int i = 0; i < 5; ++i) edits[i]->SetText(header[i]);
-    tab.RxSpinEdit8.SetValue(discreteness);
+    d_.File.ShowHeader(header);
+    d_.Grid.SetDiscreteness(discreteness);
     {
       TControl::TUpdate once(tab.StringGrid1);
       d_.Grid.ClearTankGrid();
       for (int i = 0; i < table.PointCount; ++i) d_.Grid.ShowTankRow(i);
-      tab.StringGrid1.SetTopRow(topRow);
+      d_.Grid.SetTopRow(topRow);
     }
     if (active_) {
       d_.Grid.PrepareNextPoint();
     } else {
-      tab.StaticText4.SetCaption(pointNumber);
-      tab.StaticText5.SetCaption(firstVolume);
-      tab.StaticText5.SetVisible(firstVolumeShown);
-      tab.RxSpinEdit3.SetVisible(volumeEditorShown);
+      d_.Grid.ShowPointFields(pointFields);
     }
     d_.Model.TableChanged();
   };
@@ -273,8 +262,7 @@ void TTankProcedure::FinishCalibration() {
     if (check.Result != TSlopes::FrequencyNotFalling) {
       // Show the fitter the row whose values the sensor could not take.
       const int gridRow = check.Row + 1;
-      d_.Tab.StringGrid1.SetRow(gridRow);
-      d_.Tab.StringGrid1.SetTopRow(gridRow > 2 ? gridRow - 2 : 1);
+      d_.Grid.SelectRow(gridRow);
       selectedRow_ = gridRow;
     }
     return;

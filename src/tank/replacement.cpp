@@ -33,7 +33,7 @@ void TReplacement::BitBtn15Click() {
   }
   mode_ = true;
   d_.Tab.BitBtn15.SetCaption(kCaptionCancelReplacement);
-  d_.Tab.StringGrid1.SetVisible(false);
+  d_.Grid.ShowGrid(false);
   d_.Panel.Panel5.SetVisible(true);
   d_.Panel.RxSpinEdit6.SetEnabled(false);
   d_.Panel.RxSpinEdit7.SetEnabled(false);
@@ -45,7 +45,7 @@ void TReplacement::BitBtn15Click() {
 void TReplacement::SwitchModeOff() {
   mode_ = false;
   d_.Tab.BitBtn15.SetCaption(kCaptionReplaceSensor);
-  d_.Tab.StringGrid1.SetVisible(true);
+  d_.Grid.ShowGrid(true);
   d_.Panel.Panel5.SetVisible(false);
   d_.Tab.ReleasePointButtons();
 }
@@ -113,10 +113,8 @@ void TReplacement::RecalculateTable() {
   d_.Line.ClearIfShowing(kMsgBadRecalculation);
   SwitchModeOff();
   {
-    TControl::TUpdate batch(d_.Tab.StringGrid1);  // one render for the whole column
-    for (int i = 0; i < n; ++i) {
-      d_.Tab.StringGrid1.SetCell(3, i + 1, FormatText("%5d", table.Frequency[i]));
-    }
+    TControl::TUpdate batch(d_.Tab.StringGrid1);  // one render with the scroll
+    d_.Grid.ShowFrequencies();
     d_.Grid.ScrollTankGrid();
   }
   d_.Model.TableChanged();

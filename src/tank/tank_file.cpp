@@ -34,6 +34,28 @@ bool TTankFile::ReplaceTankFile(const std::string& bytes) {
   return true;
 }
 
+void TTankFile::ShowHeader(const TTankFileHeader& h) {
+  tab_.Edit2.SetText(h.Company);
+  tab_.Edit1.SetText(h.Vehicle);
+  tab_.Edit3.SetText(h.RegistrationNumber);
+  tab_.Edit4.SetText(h.CalibratedBy);
+  tab_.Edit5.SetText(h.Witness);
+}
+
+void TTankFile::ShowRegistrationNumber(const std::string& number) {
+  tab_.Edit3.SetText(number);
+}
+
+void TTankFile::ProposeHeader(const std::optional<std::string>& company,
+                              const std::optional<std::string>& calibratedBy,
+                              const std::optional<std::string>& witness) {
+  const std::pair<TEdit*, const std::optional<std::string>*> remembered[] = {
+      {&tab_.Edit2, &company}, {&tab_.Edit4, &calibratedBy}, {&tab_.Edit5, &witness}};
+  for (const auto& [edit, text] : remembered) {
+    if (*text) edit->SetText(**text);
+  }
+}
+
 bool TTankFile::WriteTankHeader() {
   return ReplaceTankFile(TankHeaderBytes(Header()));
 }
@@ -94,7 +116,7 @@ TTankLoad TTankFile::LoadTankFile(const std::string& path) {
   for (size_t i = 0; i < file.Fields.size(); ++i) edits[i]->SetText(file.Fields[i]);
   if (file.Outcome != TTankLoad::Loaded) return file.Outcome;
 
-  tab_.RxSpinEdit8.SetValue(file.Discreteness);
+  grid_.SetDiscreteness(file.Discreteness);
   TControl::TUpdate batch(tab_.StringGrid1);
   grid_.ClearTankGrid();
   TTankTable& t = model_.Table;

@@ -33,8 +33,15 @@ class TTankFile {
   // TablesFolder + "T_" + Edit3 + ".tar"; nullopt when the registration number cannot name a
   // file (see IsSafeRegistrationNumber).
   std::optional<std::string> TankFileName() const;
-  // The header as the tab's fields give it now.
+  // The header as the tab's fields give it now. The header fields are written only here.
   TTankFileHeader Header() const;
+  // Puts the header's texts into the fields (the discreteness is the grid's).
+  void ShowHeader(const TTankFileHeader& h);
+  void ShowRegistrationNumber(const std::string& number);
+  // Texts remembered from the last run, where there are some.
+  void ProposeHeader(const std::optional<std::string>& company,
+                     const std::optional<std::string>& calibratedBy,
+                     const std::optional<std::string>& witness);
   // The writers return false when nothing was written; the operator has been told why.
   bool WriteTankHeader();
   bool AppendTankRow(int32_t volume, int32_t levelCode, int32_t frequency);

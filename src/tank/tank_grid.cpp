@@ -75,4 +75,48 @@ int32_t TTankGrid::Discreteness() const {
   return static_cast<int32_t>(tab_.RxSpinEdit8.Value());
 }
 
+void TTankGrid::SetDiscreteness(int64_t litres) {
+  tab_.RxSpinEdit8.SetValue(litres);
+}
+
+TTankGrid::TPointFields TTankGrid::PointFields() const {
+  return {tab_.StaticText4.Caption(), tab_.StaticText5.Caption(), tab_.StaticText5.Visible(),
+          tab_.RxSpinEdit3.Visible()};
+}
+
+void TTankGrid::ShowPointFields(const TPointFields& f) {
+  tab_.StaticText4.SetCaption(f.Number);
+  tab_.StaticText5.SetCaption(f.FirstVolume);
+  tab_.StaticText5.SetVisible(f.FirstVolumeShown);
+  tab_.RxSpinEdit3.SetVisible(f.VolumeEditorShown);
+}
+
+void TTankGrid::ClearPointFields() {
+  tab_.RxSpinEdit3.SetVisible(false);
+  tab_.StaticText5.SetVisible(true);
+  tab_.StaticText4.SetCaption(" ");
+  tab_.StaticText5.SetCaption(" ");
+}
+
+void TTankGrid::SetTopRow(int row) {
+  tab_.StringGrid1.SetTopRow(row);
+}
+
+void TTankGrid::SelectRow(int gridRow) {
+  tab_.StringGrid1.SetRow(gridRow);
+  tab_.StringGrid1.SetTopRow(gridRow > 2 ? gridRow - 2 : 1);
+}
+
+void TTankGrid::ShowGrid(bool shown) {
+  tab_.StringGrid1.SetVisible(shown);
+}
+
+void TTankGrid::ShowFrequencies() {
+  const TTankTable& t = model_.Table;
+  TControl::TUpdate batch(tab_.StringGrid1);  // one render for the whole column
+  for (int i = 0; i < t.PointCount; ++i) {
+    tab_.StringGrid1.SetCell(3, i + 1, FormatText("%5d", t.Frequency[i]));
+  }
+}
+
 }  // namespace lot5

@@ -1,7 +1,9 @@
-// The tank tab's display of the table: the grid, the point number and the proposed volume.
+// The tank tab's display of the table: the grid, the point number, the proposed volume and the
+// volume step. These controls are written only here.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "tank/table_model.h"
 #include "view/views.h"
@@ -30,6 +32,24 @@ class TTankGrid {
   void ProposeNextVolume();
   // The volume step of RxSpinEdit8 in litres.
   int32_t Discreteness() const;
+  void SetDiscreteness(int64_t litres);
+
+  // What the next point's fields show, to be put back as it was.
+  struct TPointFields {
+    std::string Number, FirstVolume;
+    bool FirstVolumeShown = true, VolumeEditorShown = false;
+  };
+  TPointFields PointFields() const;
+  void ShowPointFields(const TPointFields& f);
+  // No point is being taken: the number and the first volume blank, no volume editor.
+  void ClearPointFields();
+  void SetTopRow(int row);
+  // Selects the grid row and scrolls it into view below two rows.
+  void SelectRow(int gridRow);
+  // The grid is hidden while the replacement panel takes its place.
+  void ShowGrid(bool shown);
+  // The frequency column again from the table (after a recalculation).
+  void ShowFrequencies();
 
  private:
   TTankTab& tab_;

@@ -10,6 +10,7 @@
 namespace lot5 {
 
 // The tab "Установки": the COM port, the sensor's RS-485 number and the number search.
+// Written by the connection's owner (TApp).
 struct TSettingsTab {
   explicit TSettingsTab(TControl& parent)
       : TabSheet1{TControlKind::TabSheet, "TabSheet1", &parent} {}
@@ -26,6 +27,7 @@ struct TSettingsTab {
 };
 
 // The tab "Режим ДУ": the sensor's output form, code range and averaging period.
+// Written by TSensorMode; the tab's enabling by TSensorTabs.
 struct TModeTab {
   explicit TModeTab(TControl& parent) : TabSheet2{TControlKind::TabSheet, "TabSheet2", &parent} {}
 
@@ -42,6 +44,7 @@ struct TModeTab {
 };
 
 // The tab "Калибровка": the level gauge and its scales, F1/F2 and the record panel.
+// Written by TCalibration; the tab's enabling by TSensorTabs.
 struct TCalibrationTab {
   explicit TCalibrationTab(TControl& parent)
       : TabSheet3{TControlKind::TabSheet, "TabSheet3", &parent} {}
@@ -79,6 +82,10 @@ struct TCalibrationTab {
 };
 
 // The tab "Тарировка": the header fields, the procedure's buttons, the reading and the grid.
+// Each control has one writer: the header fields TTankFile; the grid, the next point's fields
+// and the volume step TTankGrid; the procedure's buttons and the reading TTankProcedure; the
+// row editor TTankEditing; "Замена датчика" and the hold of the point buttons TReplacement;
+// the tab's enabling TSensorTabs.
 struct TTankTab {
   explicit TTankTab(TControl& parent) : TabSheet4{TControlKind::TabSheet, "TabSheet4", &parent} {}
 
@@ -151,7 +158,8 @@ struct TTankTab {
   std::array<bool, 3> heldEnabled_{};
 };
 
-// Panel1, the sensor status panel beside the tabs.
+// Panel1, the sensor status panel beside the tabs. Its values are written by TSensorStatus, the
+// link LED and "Обновить" by TSensorTabs.
 struct TStatusPanel {
   explicit TStatusPanel(TControl& parent) : Panel1{TControlKind::Panel, "Panel1", &parent} {}
 
@@ -189,6 +197,7 @@ struct TStatusPanel {
 };
 
 // Panel5, F1 and F2 of a new sensor for the table recalculation; shown in place of the grid.
+// Written by TReplacement.
 struct TReplacementPanel {
   explicit TReplacementPanel(TControl& parent) : Panel5{TControlKind::Panel, "Panel5", &parent} {}
 
@@ -205,7 +214,9 @@ struct TReplacementPanel {
   // Tick marks of the two gauge scales (unnamed lines).
 };
 // The strip under the tabs: the message line and, beside it, the port, the sensor's number and
-// its version. A click on any of them clears the message line unless it is locked.
+// its version. A click on any of them clears the message line unless it is locked. The message
+// line is written only through the calls below, which any owner may make; the port, number and
+// version fields by TApp.
 class TStatusLine {
  public:
   // `pages` is the page control that a lock disables.
