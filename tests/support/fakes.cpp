@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "link/frames.h"
+#include "support/scripted_sensor.h"
 
 namespace lot5::test {
 
@@ -170,13 +171,10 @@ std::string CalibrationRecordBytes(const std::string& f1, const std::string& f2,
          "\r\n\xC4\xEB\xE8\xED\xE0 \xC4\xD3 " + length + "\r\n ";
 }
 
-void FillSampleHeader(TForm1& f, TVirtualClock& clock) {
-  clock.SetToday({2013, 3, 5});
-  TSensorParameters p;
-  p.Id1 = 1;
-  p.Id2 = 2;
-  p.Id3 = 345;
-  f.Sensor.ShowParameters(p);
+void FillSampleHeader(Harness& h) {
+  h.Clock.SetToday({2013, 3, 5});
+  GiveParameters(h, {.Id1 = 1, .Id2 = 2, .Id3 = 345});
+  TForm1& f = h.Form();
   f.TankTab.Edit7.SetText("12345");
   f.TankTab.Edit2.SetText("ООО Ромашка");
   f.TankTab.Edit1.SetText("КамАЗ 5320");
@@ -197,21 +195,41 @@ void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes) {
   out << bytes;
 }
 
-void GiveParameters(TForm1& f, TSensorParameters p) {
-  f.Sensor.ShowParameters(p);
+std::vector<uint8_t> ParametersAnswer(const TSensorParameters& p) {
+  SensorParams s;
+  s.Id1 = static_cast<uint8_t>(p.Id1);
+  s.Id2 = static_cast<uint8_t>(p.Id2);
+  s.Id3 = static_cast<uint16_t>(p.Id3);
+  s.FMax = static_cast<uint16_t>(p.FMax);
+  s.FMin = static_cast<uint16_t>(p.FMin);
+  s.PollMode = 1;
+  s.ModeFlags = static_cast<uint8_t>((p.OutputOff ? 1 : 0) | (p.LongAveraging ? 2 : 0) |
+                                     (p.CodeRange & 3) << 2);
+  s.Temperature = static_cast<int8_t>(p.Temperature);
+  s.FEmpty = static_cast<uint16_t>(p.FEmpty);
+  s.FFull = static_cast<uint16_t>(p.FFull);
+  s.FormAndVersion = static_cast<uint8_t>(p.Version << 1 | (p.OutputForm & 1));
+  return Harness::Answer(1, cmd::ReadParameters, s.Payload());
 }
 
-void GiveLimits(TForm1& f, int32_t fMin, int32_t fMax) {
-  TSensorParameters p;
-  p.FMin = fMin;
-  p.FMax = fMax;
-  p.OutputForm = f.Sensor.Values().OutputForm == 1 ? 1 : 0;
-  p.CodeRange = f.Sensor.Values().CodeRange;
-  f.Sensor.ShowParameters(p);
+void GiveParameters(Harness& h, const TSensorParameters& p) {
+  h.Deliver(ParametersAnswer(p));
+  h.Clock.RunFor(0);
 }
 
-void GiveReading(TForm1& f, int32_t frequency, int32_t levelCode) {
-  f.Sensor.ShowReading({0, levelCode, frequency});
+void GiveLimits(Harness& h, int32_t fMin, int32_t fMax) {
+  const TSensorValues& shown = h.Form().Sensor.Values();
+  GiveParameters(h, {.FMax = fMax,
+                     .FMin = fMin,
+                     .CodeRange = shown.CodeRange,
+                     .OutputForm = shown.OutputForm == 1 ? 1 : 0});
+}
+
+void GiveReading(Harness& h, int32_t frequency, int32_t levelCode) {
+  h.Deliver(Harness::Answer(1, cmd::StartPolling,
+                            ReadingPayload(0, static_cast<uint16_t>(levelCode),
+                                           static_cast<uint16_t>(frequency))));
+  h.Clock.RunFor(0);
 }
 
 }  // namespace lot5::test
