@@ -232,4 +232,18 @@ void GiveReading(Harness& h, int32_t frequency, int32_t levelCode) {
   h.Clock.RunFor(0);
 }
 
+void TakeCalibrationPair(Harness& h, int32_t f1, int32_t f2) {
+  TCalibrationTab& tab = h.Form().CalibrationTab;
+  tab.BitBtn4.Click();
+  GiveReading(h, f1);
+  tab.BitBtn2.Click();
+  GiveReading(h, f2);
+  tab.BitBtn3.Click();
+  if (tab.StaticText8.Caption() != std::to_string(f1) || !tab.StaticText10.Visible() ||
+      tab.StaticText10.Caption() != std::to_string(f2)) {
+    throw std::runtime_error("the calibration tab did not take the pair");
+  }
+  tab.BitBtn5.Click();
+}
+
 }  // namespace lot5::test

@@ -177,6 +177,12 @@ void GiveLimits(Harness& h, int32_t fMin, int32_t fMax);
 // A reading of the frequency and level code, at 0 °C.
 void GiveReading(Harness& h, int32_t frequency, int32_t levelCode = 0);
 
+// The operator takes a calibration pair on the calibration tab: start (which asks for the
+// parameters), "Пустой" at a reading of f1 and "Полный" at a reading of f2, then "Сброс",
+// which keeps the pair and leaves the tab idle. Throws when the tab did not take the pair (a
+// tab that is disabled, or limits that do not admit it).
+void TakeCalibrationPair(Harness& h, int32_t f1, int32_t f2);
+
 // Puts the rows into the table, slopes included, and makes their number its point count.
 void SetTableRows(TTankTable& t, const std::vector<TTankPoint>& rows);
 

@@ -141,12 +141,7 @@ TEST_F(CalibrationTab, FrequencyOutsideTheSensorsLimitsLocksTheWindow) {
     ff.PageControl1.SelectPage(&ff.CalibrationTab.TabSheet3);
     // A pair 11111/2222 taken earlier within wider limits, which a refused press must keep.
     GiveLimits(hh, 1200, 32767);
-    ff.CalibrationTab.BitBtn4.Click();
-    GiveReading(hh, 11111);
-    ff.CalibrationTab.BitBtn2.Click();
-    GiveReading(hh, 2222);
-    ff.CalibrationTab.BitBtn3.Click();
-    ff.CalibrationTab.BitBtn5.Click();  // "Сброс" keeps the pair
+    TakeCalibrationPair(hh, 11111, 2222);
     GiveLimits(hh, 5000, 25000);
     ff.CalibrationTab.BitBtn4.Click();
     TControl& button = c.Full ? ff.CalibrationTab.BitBtn3 : ff.CalibrationTab.BitBtn2;

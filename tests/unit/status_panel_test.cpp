@@ -164,11 +164,11 @@ TEST_F(PanelTest, CodeScalePositions) {
 }
 
 TEST_F(PanelTest, WriteVerifyComparesTheSensorsFrequenciesOnce) {
-  f->Calibration.Pair.F1 = 20000;
-  f->Calibration.Pair.F2 = 5000;
   SensorParams p;
   p.FEmpty = 20000;
   p.FFull = 5001;
+  Params(p);  // the limits the pair is taken within
+  TakeCalibrationPair(h, 20000, 5000);
   Params(p);  // no check pending
   EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "");
   f->Calibration.FrequenciesWritten();
