@@ -226,9 +226,9 @@ void GiveLimits(Harness& h, int32_t fMin, int32_t fMax) {
 }
 
 void GiveReading(Harness& h, int32_t frequency, int32_t levelCode) {
-  h.Deliver(Harness::Answer(1, cmd::StartPolling,
-                            ReadingPayload(0, static_cast<uint16_t>(levelCode),
-                                           static_cast<uint16_t>(frequency))));
+  h.Deliver(Harness::Answer(
+      1, cmd::StartPolling,
+      ReadingPayload(0, static_cast<uint16_t>(levelCode), static_cast<uint16_t>(frequency))));
   h.Clock.RunFor(0);
 }
 

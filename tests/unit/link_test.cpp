@@ -343,8 +343,7 @@ TEST_F(LinkTest, CalibrationWriteReportsRangeAndChecksTheReadBack) {
     const auto pressAt = [&](TControl& button, int32_t frequency) {
       s.Frequency = static_cast<uint16_t>(frequency);
       ASSERT_TRUE(hh.Clock.RunUntilCondition(
-          [&] { return f.StatusPanel.StaticText21.Caption() == std::to_string(frequency); },
-          1000));
+          [&] { return f.StatusPanel.StaticText21.Caption() == std::to_string(frequency); }, 1000));
       button.Click();
     };
     pressAt(f.CalibrationTab.BitBtn2, c.f1);
@@ -354,8 +353,7 @@ TEST_F(LinkTest, CalibrationWriteReportsRangeAndChecksTheReadBack) {
     f.CalibrationTab.Edit6.SetText("А123ВС");
     const size_t before = s.Requests.size();
     f.CalibrationTab.BitBtn13.Click();
-    ASSERT_TRUE(
-        hh.Clock.RunUntilCondition([&] { return s.Requests.size() >= before + 4; }, 2000));
+    ASSERT_TRUE(hh.Clock.RunUntilCondition([&] { return s.Requests.size() >= before + 4; }, 2000));
     EXPECT_EQ(
         s.Requests[before],
         Harness::Request(1, 12, {static_cast<uint8_t>(c.f1), static_cast<uint8_t>(c.f1 >> 8)}));

@@ -26,6 +26,27 @@ class PanelTest : public ::testing::Test {
   void Reading(uint16_t level, uint16_t freq, int8_t t = 20) {
     Feed(Harness::Answer(1, 7, ReadingPayload(t, level, freq)));
   }
+  // The pair taken on the calibration tab and its record saved under this number; the sensor
+  // acknowledges the write of F1 and then of F2, and the program asks for the parameters,
+  // whose answer is the test's to give.
+  void WritePair(int32_t f1, int32_t f2, const std::string& number) {
+    TCalibrationTab& tab = f->CalibrationTab;
+    tab.BitBtn4.Click();
+    GiveReading(h, f1);
+    tab.BitBtn2.Click();
+    GiveReading(h, f2);
+    tab.BitBtn3.Click();
+    tab.BitBtn12.Click();
+    tab.RxSpinEdit4.TypeText("850");
+    tab.Edit6.SetText(number);
+    tab.BitBtn13.Click();
+    for (const uint8_t command : {cmd::WriteEmptyFrequency, cmd::WriteFullFrequency}) {
+      ASSERT_TRUE(
+          h.Clock.RunUntilCondition([&] { return h.Port.Sent.back().Bytes[2] == command; }, 1000));
+      Feed(Harness::Answer(1, command, {0}));
+    }
+    ASSERT_EQ(h.Port.Sent.back().Bytes, Harness::Request(1, cmd::ReadParameters));
+  }
 };
 
 TEST_F(PanelTest, IdentityLimitsTemperatureAndFrequencies) {
@@ -171,12 +192,12 @@ TEST_F(PanelTest, WriteVerifyComparesTheSensorsFrequenciesOnce) {
   TakeCalibrationPair(h, 20000, 5000);
   Params(p);  // no check pending
   EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "");
-  f->Calibration.FrequenciesWritten();
+  WritePair(20000, 5000, "X1");
   Params(p);
   EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "Запись калибровки ошибка");
   EXPECT_FALSE(f->Calibration.VerifyPending());
   f->StatusLine.Clear();
-  f->Calibration.FrequenciesWritten();
+  WritePair(20000, 5000, "X2");
   p.FFull = 5000;
   Params(p);
   EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "");
