@@ -28,7 +28,7 @@ class CalibrationTabWindow : public WindowFixture {
   CalibrationTabWindow() {
     form.FormCreate();
     form.SensorTabs.Enable();
-    GiveLimits(form, 1200, 32767);
+    GiveLimits(h, 1200, 32767);
     window.show();
     window.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -51,9 +51,9 @@ class CalibrationTabWindow : public WindowFixture {
   // "Пустой" and "Полный" at the given frequencies, then "Принять и сохранить".
   void TakePair(int32_t f1, int32_t f2) {
     Click("BitBtn4");
-    GiveReading(form, f1);
+    GiveReading(h, f1);
     Click("BitBtn2");
-    GiveReading(form, f2);
+    GiveReading(h, f2);
     Click("BitBtn3");
     Click("BitBtn12");
   }
@@ -65,16 +65,16 @@ TEST_F(CalibrationTabWindow, ButtonsReadoutsAndRecordPanelShow) {
   Click("BitBtn4");
   EXPECT_TRUE(Widget("BitBtn2")->isEnabled());
   EXPECT_FALSE(Widget("BitBtn4")->isEnabled());
-  GiveReading(form, 21000);
+  GiveReading(h, 21000);
   Click("BitBtn2");
   EXPECT_TRUE(Widget("StaticText8")->isVisible());
   EXPECT_EQ(Text("StaticText8"), "21000");
   EXPECT_FALSE(Widget("StaticText11")->isVisible());
-  GiveReading(form, 20000);
+  GiveReading(h, 20000);
   Click("BitBtn3");  // span 1000: refused on the message line
   EXPECT_EQ(Text("StaticText2"), "Ошибка (F1-F2)=1000 <= 1025");
   EXPECT_FALSE(Widget("StaticText10")->isVisible());
-  GiveReading(form, 6000);
+  GiveReading(h, 6000);
   Click("BitBtn3");
   EXPECT_EQ(Text("StaticText10"), "6000");
   EXPECT_EQ(Text("StaticText2"), "");
@@ -115,7 +115,7 @@ TEST_F(CalibrationTabWindow, LengthTypedIsLimitedWhenSaveTakesTheFocus) {
 }
 
 TEST_F(CalibrationTabWindow, ScaleChooserAndResultLine) {
-  GiveParameters(form, {.OutputForm = 0});
+  GiveParameters(h, {.OutputForm = 0});
   form.CalibrationTab.ComboBox3.SetEnabled(true);
   auto* box = Widget<QComboBox>("ComboBox3");
   box->setFocus();
@@ -135,7 +135,7 @@ TEST_F(CalibrationTabWindow, ScaleChooserAndResultLine) {
 
 TEST_F(CalibrationTabWindow, FrequencyOutOfRangeLocksTheTabs) {
   Click("BitBtn4");
-  GiveReading(form, 1100);
+  GiveReading(h, 1100);
   Click("BitBtn2");
   EXPECT_EQ(Text("StaticText11"), "Ошибка F1<Fmin");
   EXPECT_TRUE(Widget("StaticText11")->isVisible());

@@ -290,14 +290,15 @@ TEST_F(MenuBarTest, TheReplacementPanelTakesTheGridsPlaceAndCoversNothingElse) {
 
 TEST_F(MenuBarTest, StaleValuesAreDrawnGrey) {
   form.FormCreate();
-  form.StatusPanel.StaticText21.SetCaption("15000");
+  test::GiveReading(h, 15000);
   auto* value = Widget<QLabel>("StaticText21");
   const QColor black = value->palette().color(QPalette::WindowText);
   EXPECT_EQ(black, QColor(0, 0, 0));
-  form.Sensor.ShowStale(true);
+  // The start-up request goes unanswered: the sensor is not found and its values grey.
+  clock.RunUntil(clock.TimerDue(TimerId::ResponseTimeout));
   EXPECT_EQ(value->palette().color(QPalette::WindowText), QColor(128, 128, 128));
   EXPECT_EQ(value->text(), QString("15000"));
-  form.Sensor.ShowStale(false);
+  test::GiveReading(h, 15000);  // a fresh answer
   EXPECT_EQ(value->palette().color(QPalette::WindowText), black);
 }
 

@@ -85,7 +85,7 @@ class TableToolsTest : public WindowFixture {
   }
   TableMenu& Tools() { return *window.TableTools(); }
 
-  void FillHeader() { test::FillSampleHeader(form, clock); }
+  void FillHeader() { test::FillSampleHeader(h); }
 
   // The menu's items as screen readers see them: name and whether it can be taken.
   std::vector<std::pair<QString, bool>> AccessibleItems() {

@@ -18,10 +18,6 @@ namespace lot5::gui {
 
 class WindowFixture : public ::testing::Test {
  protected:
-  WindowFixture() {
-    clock.SetTimerHandler([this](TimerId id) { form.OnTimer(id); });
-  }
-
   // The widget that shows the control `name`, as type W; fails the test where there is none.
   template <class W = QWidget>
   W* Widget(const std::string& name) {
@@ -64,14 +60,15 @@ class WindowFixture : public ::testing::Test {
     return items;
   }
 
-  TVirtualClock clock;
-  test::FakeSerialPort port{clock};
-  test::FakeDialogs dialogs;
-  test::FakePortList ports;
-  test::FakeProcess process{clock};
+  // The form on the harness (answers reach it with h.Deliver), not yet created.
   test::TempFolder folder;
-  TPlatform platform{clock, port, dialogs, ports, process, (folder.Path() / "lot5").string()};
-  TForm1 form{platform};
+  test::Harness h{folder.Path()};
+  TVirtualClock& clock = h.Clock;
+  test::FakeSerialPort& port = h.Port;
+  test::FakeDialogs& dialogs = h.Dialogs;
+  test::FakePortList& ports = h.PortList;
+  test::FakeProcess& process = h.Process;
+  TForm1& form = h.Build();
   MainWindow window{form};
 };
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "link/frames.h"
+#include "support/scripted_sensor.h"
 
 namespace lot5::test {
 
@@ -170,37 +171,10 @@ std::string CalibrationRecordBytes(const std::string& f1, const std::string& f2,
          "\r\n\xC4\xEB\xE8\xED\xE0 \xC4\xD3 " + length + "\r\n ";
 }
 
-namespace {
-// The parameters as the sensor's answer to command 5 carries them.
-std::vector<uint8_t> ParametersPayload(const TSensorParameters& p) {
-  const auto u16 = [](int32_t v) {
-    return std::pair<uint8_t, uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
-  };
-  const auto [id3l, id3h] = u16(p.Id3);
-  const auto [fmaxl, fmaxh] = u16(p.FMax);
-  const auto [fminl, fminh] = u16(p.FMin);
-  const auto [fel, feh] = u16(p.FEmpty);
-  const auto [ffl, ffh] = u16(p.FFull);
-  const auto flags = static_cast<uint8_t>((p.OutputOff ? 1 : 0) | (p.LongAveraging ? 2 : 0) |
-                                          (p.CodeRange & 3) << 2);
-  return {static_cast<uint8_t>(p.Id1), static_cast<uint8_t>(p.Id2), id3l, id3h, fmaxl, fmaxh,
-          fminl, fminh, static_cast<uint8_t>(p.PollMode), flags,
-          static_cast<uint8_t>(p.Temperature), fel, feh, ffl, ffh, 0,
-          static_cast<uint8_t>(p.Version << 1 | (p.OutputForm & 1)), 0};
-}
-
-void Deliver(TForm1& f, const std::vector<uint8_t>& frame) {
-  f.ApdComPort1TriggerAvail(frame.data(), frame.size());
-}
-}  // namespace
-
-void FillSampleHeader(TForm1& f, TVirtualClock& clock) {
-  clock.SetToday({2013, 3, 5});
-  TSensorParameters p;
-  p.Id1 = 1;
-  p.Id2 = 2;
-  p.Id3 = 345;
-  GiveParameters(f, p);
+void FillSampleHeader(Harness& h) {
+  h.Clock.SetToday({2013, 3, 5});
+  GiveParameters(h, {.Id1 = 1, .Id2 = 2, .Id3 = 345});
+  TForm1& f = h.Form();
   f.TankTab.Edit7.SetText("12345");
   f.TankTab.Edit2.SetText("ООО Ромашка");
   f.TankTab.Edit1.SetText("КамАЗ 5320");
@@ -221,25 +195,55 @@ void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes) {
   out << bytes;
 }
 
-void GiveParameters(TForm1& f, TSensorParameters p) {
-  Deliver(f, Harness::Answer(f.Link.Address(), cmd::ReadParameters, ParametersPayload(p)));
+std::vector<uint8_t> ParametersAnswer(const TSensorParameters& p) {
+  SensorParams s;
+  s.Id1 = static_cast<uint8_t>(p.Id1);
+  s.Id2 = static_cast<uint8_t>(p.Id2);
+  s.Id3 = static_cast<uint16_t>(p.Id3);
+  s.FMax = static_cast<uint16_t>(p.FMax);
+  s.FMin = static_cast<uint16_t>(p.FMin);
+  s.PollMode = 1;
+  s.ModeFlags = static_cast<uint8_t>((p.OutputOff ? 1 : 0) | (p.LongAveraging ? 2 : 0) |
+                                     (p.CodeRange & 3) << 2);
+  s.Temperature = static_cast<int8_t>(p.Temperature);
+  s.FEmpty = static_cast<uint16_t>(p.FEmpty);
+  s.FFull = static_cast<uint16_t>(p.FFull);
+  s.FormAndVersion = static_cast<uint8_t>(p.Version << 1 | (p.OutputForm & 1));
+  return Harness::Answer(1, cmd::ReadParameters, s.Payload());
 }
 
-void GiveLimits(TForm1& f, int32_t fMin, int32_t fMax) {
-  TSensorParameters p;
-  p.FMin = fMin;
-  p.FMax = fMax;
-  p.OutputForm = f.Sensor.Values().OutputForm == 1 ? 1 : 0;
-  p.CodeRange = f.Sensor.Values().CodeRange;
-  GiveParameters(f, p);
+void GiveParameters(Harness& h, const TSensorParameters& p) {
+  h.Deliver(ParametersAnswer(p));
+  h.Clock.RunFor(0);
 }
 
-void GiveReading(TForm1& f, int32_t frequency, int32_t levelCode) {
-  const std::vector<uint8_t> payload = {0, static_cast<uint8_t>(levelCode),
-                                        static_cast<uint8_t>(levelCode >> 8),
-                                        static_cast<uint8_t>(frequency),
-                                        static_cast<uint8_t>(frequency >> 8)};
-  Deliver(f, Harness::Answer(f.Link.Address(), cmd::StartPolling, payload));
+void GiveLimits(Harness& h, int32_t fMin, int32_t fMax) {
+  const TSensorValues& shown = h.Form().Sensor.Values();
+  GiveParameters(h, {.FMax = fMax,
+                     .FMin = fMin,
+                     .CodeRange = shown.CodeRange,
+                     .OutputForm = shown.OutputForm == 1 ? 1 : 0});
+}
+
+void GiveReading(Harness& h, int32_t frequency, int32_t levelCode) {
+  h.Deliver(Harness::Answer(
+      1, cmd::StartPolling,
+      ReadingPayload(0, static_cast<uint16_t>(levelCode), static_cast<uint16_t>(frequency))));
+  h.Clock.RunFor(0);
+}
+
+void TakeCalibrationPair(Harness& h, int32_t f1, int32_t f2) {
+  TCalibrationTab& tab = h.Form().CalibrationTab;
+  tab.BitBtn4.Click();
+  GiveReading(h, f1);
+  tab.BitBtn2.Click();
+  GiveReading(h, f2);
+  tab.BitBtn3.Click();
+  if (tab.StaticText8.Caption() != std::to_string(f1) || !tab.StaticText10.Visible() ||
+      tab.StaticText10.Caption() != std::to_string(f2)) {
+    throw std::runtime_error("the calibration tab did not take the pair");
+  }
+  tab.BitBtn5.Click();
 }
 
 }  // namespace lot5::test

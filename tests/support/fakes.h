@@ -160,15 +160,28 @@ class Harness {
   std::unique_ptr<TForm1> form_;
 };
 
-// The protocol header the tests share: today 05.03.2013, sensor 01 02 00345, seal "12345",
-// "ООО Ромашка", "КамАЗ 5320", "А123ВС", calibrated by "Иванов", witnessed by "Петров".
-void FillSampleHeader(TForm1& f, TVirtualClock& clock);
+// The protocol header the tests share: today 05.03.2013, sensor 01 02 00345 (delivered as its
+// parameters answer), seal "12345", "ООО Ромашка", "КамАЗ 5320", "А123ВС", calibrated by
+// "Иванов", witnessed by "Петров".
+void FillSampleHeader(Harness& h);
 
-// The sensor's answers as the link hands them to the program: parameters with these limits (and
-// the rest as given), and a reading of the frequency and level code.
-void GiveParameters(TForm1& f, TSensorParameters p);
-void GiveLimits(TForm1& f, int32_t fMin, int32_t fMax);
-void GiveReading(TForm1& f, int32_t frequency, int32_t levelCode = 0);
+// The sensor's answers as answer frames from the sensor at number 1, delivered on the port at
+// the current virtual time and handled before these return. The parameters answer always says
+// poll mode 1, so the program follows it with the stream request (after the access code when
+// the version is not 0); a reading is the stream's answer.
+std::vector<uint8_t> ParametersAnswer(const TSensorParameters& p);
+void GiveParameters(Harness& h, const TSensorParameters& p);
+// A parameters answer with these limits; the output form and code range stay as last shown,
+// everything else is 0.
+void GiveLimits(Harness& h, int32_t fMin, int32_t fMax);
+// A reading of the frequency and level code, at 0 °C.
+void GiveReading(Harness& h, int32_t frequency, int32_t levelCode = 0);
+
+// The operator takes a calibration pair on the calibration tab: start (which asks for the
+// parameters), "Пустой" at a reading of f1 and "Полный" at a reading of f2, then "Сброс",
+// which keeps the pair and leaves the tab idle. Throws when the tab did not take the pair (a
+// tab that is disabled, or limits that do not admit it).
+void TakeCalibrationPair(Harness& h, int32_t f1, int32_t f2);
 
 // Puts the rows into the table, slopes included, and makes their number its point count.
 void SetTableRows(TTankTable& t, const std::vector<TTankPoint>& rows);

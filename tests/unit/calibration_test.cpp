@@ -19,7 +19,7 @@ const char* const kOverwrite = "Файл с таким именем сущест
 TForm1& StartedWithLimits(Harness& h) {
   TForm1& f = h.Start();
   f.SensorTabs.Enable();
-  GiveLimits(f, 1200, 32767);
+  GiveLimits(h, 1200, 32767);
   return f;
 }
 
@@ -29,11 +29,11 @@ class CalibrationTab : public ::testing::Test {
     // As after the first reading: the sensor tabs open, limits and a frequency known.
     f.SensorTabs.Enable();
     f.PageControl1.SelectPage(&f.CalibrationTab.TabSheet3);
-    GiveLimits(f, 1200, 32767);
+    GiveLimits(h, 1200, 32767);
   }
 
   void Press(TControl& button, int32_t frequency) {
-    GiveReading(f, frequency);
+    GiveReading(h, frequency);
     button.Click();
   }
 
@@ -110,8 +110,9 @@ TEST_F(CalibrationTab, ButtonsFollowTheCalibrationThroughEveryState) {
   f.CalibrationTab.BitBtn5.Click();
   EXPECT_EQ(Buttons(), "4+ 2- 3- 12- 5- P+");
   EXPECT_EQ(Readouts(), "");
-  // Nothing of it went to the sensor: only the start-up request was sent.
-  EXPECT_EQ(h.Port.Sent.size(), 1u);
+  // Nothing of it went to the sensor: only the start-up exchange was sent, the parameters
+  // request and the stream request that the parameters answer brought.
+  EXPECT_EQ(h.SentCommands(), (std::vector<int>{cmd::ReadParameters, cmd::StartPolling}));
   EXPECT_FALSE(f.Link.Asked(cmd::WriteEmptyFrequency));
 }
 
@@ -138,20 +139,21 @@ TEST_F(CalibrationTab, FrequencyOutsideTheSensorsLimitsLocksTheWindow) {
     TForm1& ff = hh.Start();
     ff.SensorTabs.Enable();
     ff.PageControl1.SelectPage(&ff.CalibrationTab.TabSheet3);
-    GiveLimits(ff, 5000, 25000);
+    // A pair 11111/2222 taken earlier within wider limits, which a refused press must keep.
+    GiveLimits(hh, 1200, 32767);
+    TakeCalibrationPair(hh, 11111, 2222);
+    GiveLimits(hh, 5000, 25000);
     ff.CalibrationTab.BitBtn4.Click();
-    ff.Calibration.Pair.F1 = 11111;
-    ff.Calibration.Pair.F2 = 2222;
     TControl& button = c.Full ? ff.CalibrationTab.BitBtn3 : ff.CalibrationTab.BitBtn2;
     if (c.Full) {
-      GiveReading(ff, 25000);
+      GiveReading(hh, 25000);
       ff.CalibrationTab.BitBtn2.Click();
     }
     const bool wasEnabled[] = {
         ff.CalibrationTab.BitBtn4.Enabled(), ff.CalibrationTab.BitBtn2.Enabled(),
         ff.CalibrationTab.BitBtn3.Enabled(), ff.CalibrationTab.BitBtn12.Enabled(),
         ff.CalibrationTab.BitBtn5.Enabled()};
-    GiveReading(ff, c.Frequency);
+    GiveReading(hh, c.Frequency);
     button.Click();
     TControl& value = c.Full ? ff.CalibrationTab.StaticText10 : ff.CalibrationTab.StaticText8;
     TControl& error = c.Full ? ff.CalibrationTab.StaticText23 : ff.CalibrationTab.StaticText11;
@@ -214,7 +216,7 @@ TEST_F(CalibrationTab, SpanOf1025IsRefusedAndTheRefusedF2Kept) {
   Harness hh;
   TForm1& ff = StartedWithLimits(hh);
   ff.CalibrationTab.BitBtn4.Click();
-  GiveReading(ff, 32767);
+  GiveReading(hh, 32767);
   ff.CalibrationTab.BitBtn2.Click();
   ff.CalibrationTab.BitBtn3.Click();
   EXPECT_EQ(ff.StatusLine.StaticText2.Caption(), "Ошибка (F1-F2)=0 <= 1025");
@@ -250,8 +252,8 @@ TEST_F(CalibrationTab, StartResetAndTheResultLine) {
 }
 
 TEST_F(CalibrationTab, GaugeScaleChooser) {
-  GiveParameters(f, {.CodeRange = 2, .OutputForm = 0});  // 4096
-  GiveReading(f, 10000, 1024);
+  GiveParameters(h, {.CodeRange = 2, .OutputForm = 0});  // 4096
+  GiveReading(h, 10000, 1024);
   f.CalibrationTab.ComboBox3.SetEnabled(true);
 
   f.CalibrationTab.ComboBox3.Choose(1);  // "Code"
@@ -264,7 +266,7 @@ TEST_F(CalibrationTab, GaugeScaleChooser) {
   EXPECT_EQ(f.CalibrationTab.VrGauge2.Position(), 74);  // (35000 - 10000) * 100 / 34000, rounded
 
   // In the litre form only the frequency scale exists.
-  GiveParameters(f, {.CodeRange = 2, .OutputForm = 1});
+  GiveParameters(h, {.CodeRange = 2, .OutputForm = 1});
   f.CalibrationTab.ComboBox3.Choose(1);
   EXPECT_EQ(f.CalibrationTab.ComboBox3.ItemIndex(), 0);
   EXPECT_TRUE(f.CalibrationTab.Panel4.Visible());
@@ -311,9 +313,9 @@ TEST_F(RecordPanel, SaveWritesTheRecordArmsTheWriteAndReturnsToIdle) {
     Harness hh;
     TForm1& ff = StartedWithLimits(hh);
     ff.CalibrationTab.BitBtn4.Click();
-    GiveReading(ff, c.F1);
+    GiveReading(hh, c.F1);
     ff.CalibrationTab.BitBtn2.Click();
-    GiveReading(ff, c.F2);
+    GiveReading(hh, c.F2);
     ff.CalibrationTab.BitBtn3.Click();
     ff.CalibrationTab.BitBtn12.Click();
     ff.CalibrationTab.RxSpinEdit4.TypeText(c.Length);
@@ -355,9 +357,9 @@ TEST_F(RecordPanel, WorkingLengthThroughTheEditorsRule) {
     Harness hh;
     TForm1& ff = StartedWithLimits(hh);
     ff.CalibrationTab.BitBtn4.Click();
-    GiveReading(ff, 12000);
+    GiveReading(hh, 12000);
     ff.CalibrationTab.BitBtn2.Click();
-    GiveReading(ff, 3000);
+    GiveReading(hh, 3000);
     ff.CalibrationTab.BitBtn3.Click();
     ff.CalibrationTab.BitBtn12.Click();
     if (c.Typed) ff.CalibrationTab.RxSpinEdit4.TypeText(c.Typed);

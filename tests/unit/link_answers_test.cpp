@@ -45,6 +45,7 @@ TEST_F(AnswersTest, StrayAcknowledgementsThatChangeStateAreIgnored) {
       Harness hh;
       ScriptedSensor s(hh);
       TForm1& f = hh.StartStreaming();
+      // No number was chosen with the number-change button: a stray 3 acted on would store 0.
       f.TankTab.BitBtn9.SetCaption("Закончить тарировку");
       const std::string settings = ReadFileBytes(hh.SettingsFile());
       const size_t sent = hh.Port.Sent.size();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 #include "support/fakes.h"
 #include "support/scripted_sensor.h"
@@ -334,24 +335,32 @@ TEST_F(LinkTest, CalibrationWriteReportsRangeAndChecksTheReadBack) {
     Harness hh;
     ScriptedSensor s(hh);
     TForm1& f = hh.StartStreaming();
-    f.Calibration.Pair.F1 = c.f1;
-    f.Calibration.Pair.F2 = c.f2;
     s.Params.FEmpty = static_cast<uint16_t>(c.f1);
     s.Params.FFull = static_cast<uint16_t>(c.misstored ? 1 : c.f2);
-    const auto bytes = [](int32_t v) {
-      return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+    // The pair taken on the calibration tab at the sensor's readings, then saved.
+    f.CalibrationTab.BitBtn4.Click();  // reads the limits again: 5, then the stream again
+    ASSERT_TRUE(hh.Clock.RunUntilCondition([&] { return s.Requests.size() == 4; }, 1000));
+    const auto pressAt = [&](TControl& button, int32_t frequency) {
+      s.Frequency = static_cast<uint16_t>(frequency);
+      ASSERT_TRUE(hh.Clock.RunUntilCondition(
+          [&] { return f.StatusPanel.StaticText21.Caption() == std::to_string(frequency); }, 1000));
+      button.Click();
     };
-    f.Link.Ask(
-        cmd::WriteEmptyFrequency, [&] { return bytes(f.Calibration.Pair.F1); },
-        [&] { return bytes(f.Calibration.Pair.F2); });
-    ASSERT_TRUE(hh.Clock.RunUntilCondition([&] { return s.Requests.size() >= 6; }, 2000));
+    pressAt(f.CalibrationTab.BitBtn2, c.f1);
+    pressAt(f.CalibrationTab.BitBtn3, c.f2);
+    f.CalibrationTab.BitBtn12.Click();
+    f.CalibrationTab.RxSpinEdit4.TypeText("850");
+    f.CalibrationTab.Edit6.SetText("А123ВС");
+    const size_t before = s.Requests.size();
+    f.CalibrationTab.BitBtn13.Click();
+    ASSERT_TRUE(hh.Clock.RunUntilCondition([&] { return s.Requests.size() >= before + 4; }, 2000));
     EXPECT_EQ(
-        s.Requests[2],
+        s.Requests[before],
         Harness::Request(1, 12, {static_cast<uint8_t>(c.f1), static_cast<uint8_t>(c.f1 >> 8)}));
     EXPECT_EQ(
-        s.Requests[3],
+        s.Requests[before + 1],
         Harness::Request(1, 11, {static_cast<uint8_t>(c.f2), static_cast<uint8_t>(c.f2 >> 8)}));
-    EXPECT_EQ(s.Requests[4][2], 5);
+    EXPECT_EQ(s.Requests[before + 2][2], 5);
     hh.Clock.RunFor(50);
     EXPECT_EQ(f.CalibrationTab.StaticText29.Caption(), c.text);
     if (c.misstored) {

@@ -66,7 +66,7 @@ std::string Alone(int row, int lastWidth) {
 class Protocol : public ::testing::Test {
  protected:
   Protocol() : f(h.Start()) {
-    test::FillSampleHeader(f, h.Clock);
+    test::FillSampleHeader(h);
     WriteRecord(Cp1251Text("F1 12000 F2 03000 Диапазон 4096\nДлина ДУ 0850\n "));
   }
 

@@ -78,10 +78,6 @@ class Replacement : public ::testing::Test {
     f->ReplacementPanel.RxSpinEdit7.TypeText(f2);
     f->ReplacementPanel.VrMediaButton7.Click();
   }
-  void SetPair(int32_t f1, int32_t f2) {
-    f->Calibration.Pair.F1 = f1;
-    f->Calibration.Pair.F2 = f2;
-  }
   std::vector<int32_t> Pair() const { return {f->Calibration.Pair.F1, f->Calibration.Pair.F2}; }
 
   Harness h;
@@ -102,7 +98,7 @@ TEST_F(Replacement, ThePanelTakesTheGridsPlaceForTablesOfThreeRowsOrMore) {
   EXPECT_TRUE(f->TankTab.BitBtn10.Enabled());
 
   ShowTable(rows);
-  SetPair(20000, 5000);
+  TakeCalibrationPair(h, 20000, 5000);
   f->TankTab.BitBtn15.Click();
   EXPECT_EQ(f->TankTab.BitBtn15.Caption(), "Отмена замены");
   EXPECT_FALSE(f->TankTab.StringGrid1.Visible());
@@ -170,7 +166,7 @@ TEST_F(Replacement, RecordsThatDoNotSuitTheSensorOrCannotBeFoundChangeNothingSil
   f->TankTab.BitBtn15.Click();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetPair(20000, 5000);
+    TakeCalibrationPair(h, 20000, 5000);
     f->ReplacementPanel.RxSpinEdit6.SetValue(11111);
     f->ReplacementPanel.RxSpinEdit7.SetValue(2222);
     f->StatusLine.ShowError("Ошибка! Нет связи с ДУ");
@@ -192,7 +188,7 @@ TEST_F(Replacement, RecordsThatDoNotSuitTheSensorOrCannotBeFoundChangeNothingSil
 TEST_F(Replacement, ADamagedRecordIsReportedAndAGoodOneClearsOnlyThatReport) {
   ShowTable({{0, 10, 14000}, {50, 500, 9000}, {100, 1000, 4100}});
   f->TankTab.BitBtn15.Click();
-  SetPair(20000, 5000);
+  TakeCalibrationPair(h, 20000, 5000);
   for (const char* damaged : {"F1 15000 F2 ", "F1 15000 F2 xx", "F1 15", ""}) {
     SCOPED_TRACE(damaged);
     f->StatusLine.Clear();
@@ -235,7 +231,7 @@ TEST_F(ReplacementWideSensor, RecordValuesBeyondTheEditorsRangeAreTaken) {
 TEST_F(Replacement, TypedValuesNeedASpanAbove1025AndNothingElse) {
   ShowTable({{0, 10, 14000}, {50, 500, 9000}, {100, 1000, 4100}});
   f->TankTab.BitBtn15.Click();
-  SetPair(20000, 5000);
+  TakeCalibrationPair(h, 20000, 5000);
   f->ReplacementPanel.BitBtn17.Click();
   EXPECT_TRUE(f->ReplacementPanel.RxSpinEdit6.Enabled());
   EXPECT_TRUE(f->ReplacementPanel.RxSpinEdit7.Enabled());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/fakes.h"
+#include "support/scripted_sensor.h"
 
 namespace lot5::test {
 namespace {
@@ -28,6 +29,18 @@ const std::string kKeySensorCp = "\xB9 \xE4\xE0\xF2\xF7\xE8\xEA\xE0 ";
 std::string SettingsText(const std::string& port, const std::string& sensor) {
   return "[" + kSectionPortCp + "]\r\n" + kKeyPortCp + "=" + port + "\r\n\r\n[" + kSectionSensorCp +
          "]\r\n" + kKeySensorCp + "=" + sensor + "\r\n";
+}
+
+// The sensor answers at number 9 alone: the start-up request goes unanswered, the operator
+// types 9 and asks again, and the number that answered is saved as the sensor number.
+void FoundAtNumber9(Harness& h) {
+  TForm1& f = h.Form();
+  ASSERT_TRUE(h.Clock.RunUntilCondition(
+      [&] { return f.StatusLine.StaticText2.Caption() == kMsgNotFound; }, 1000));
+  f.SettingsTab.RxSpinEdit2.TypeText("9");
+  f.SettingsTab.VrShadowButton2.Click();
+  ASSERT_TRUE(h.Clock.RunUntilCondition(
+      [&] { return f.StatusLine.StaticText16.Caption() == " № ДУ по RS485 = 9"; }, 1000));
 }
 
 TEST(Startup, FirstStartCreatesFoldersAndSettingsAndSendsCommand5After110ms) {
@@ -182,10 +195,10 @@ TEST(Startup, AccessCodeKeyIsKeptAsWrittenAndUsedWhenItIsACode) {
     WriteFileBytes(folder.Path() / fs::path("Установки.ini"),
                    SettingsText("1", "1") + key + "=" + c.Text + "\r\n");
     Harness h(folder.Path());
+    ScriptedSensor sensor(h, 9);
     TForm1& f = h.Start();
     EXPECT_EQ(f.Link.AccessCode(), c.Sent);
-    f.App.Settings.SensorNumber = 9;
-    f.App.SaveSettings();
+    FoundAtNumber9(h);
     EXPECT_EQ(ReadFileBytes(folder.Path() / fs::path("Установки.ini")),
               SettingsText("1", "9") + key + "=" + c.Text + "\r\n");
   }
@@ -265,10 +278,10 @@ TEST(Startup, ReadOnlySettingsFileIsNotReplacedAndTheSaveIsReported) {
   WriteFileBytes(settings, SettingsText("1", "4"));
   fs::permissions(settings, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   Harness h(folder.Path());
+  ScriptedSensor sensor(h, 9);
   TForm1& f = h.Start();
   EXPECT_EQ(f.App.Settings.SensorNumber, 4);
-  f.App.Settings.SensorNumber = 9;
-  f.App.SaveSettings();
+  FoundAtNumber9(h);
   EXPECT_EQ(h.Dialogs.MessageBoxes,
             std::vector<std::string>{"Файл Установки.INI не удается открыть"});
   EXPECT_EQ(ReadFileBytes(settings), SettingsText("1", "4"));

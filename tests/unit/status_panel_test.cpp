@@ -26,6 +26,27 @@ class PanelTest : public ::testing::Test {
   void Reading(uint16_t level, uint16_t freq, int8_t t = 20) {
     Feed(Harness::Answer(1, 7, ReadingPayload(t, level, freq)));
   }
+  // The pair taken on the calibration tab and its record saved under this number; the sensor
+  // acknowledges the write of F1 and then of F2, and the program asks for the parameters,
+  // whose answer is the test's to give.
+  void WritePair(int32_t f1, int32_t f2, const std::string& number) {
+    TCalibrationTab& tab = f->CalibrationTab;
+    tab.BitBtn4.Click();
+    GiveReading(h, f1);
+    tab.BitBtn2.Click();
+    GiveReading(h, f2);
+    tab.BitBtn3.Click();
+    tab.BitBtn12.Click();
+    tab.RxSpinEdit4.TypeText("850");
+    tab.Edit6.SetText(number);
+    tab.BitBtn13.Click();
+    for (const uint8_t command : {cmd::WriteEmptyFrequency, cmd::WriteFullFrequency}) {
+      ASSERT_TRUE(
+          h.Clock.RunUntilCondition([&] { return h.Port.Sent.back().Bytes[2] == command; }, 1000));
+      Feed(Harness::Answer(1, command, {0}));
+    }
+    ASSERT_EQ(h.Port.Sent.back().Bytes, Harness::Request(1, cmd::ReadParameters));
+  }
 };
 
 TEST_F(PanelTest, IdentityLimitsTemperatureAndFrequencies) {
@@ -163,43 +184,23 @@ TEST_F(PanelTest, CodeScalePositions) {
   EXPECT_EQ(f->CalibrationTab.VrGauge2.Position(), 42);
 }
 
-TEST(WriteVerify, ComparesTheSensorsFrequenciesOnce) {
-  Harness h;
-  ScriptedSensor sensor{h};
-  sensor.Params.FEmpty = 20000;
-  sensor.Params.FFull = 5001;
-  TForm1& f = h.StartStreaming();
-  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "");  // no check pending
-  // F1 and F2 go out as the calibration sends them, and the sensor acknowledges both.
-  const auto write = [&](int32_t f1, int32_t f2) {
-    const auto bytes = [](int32_t v) {
-      return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
-    };
-    f.Link.Ask(
-        cmd::WriteEmptyFrequency, [=] { return bytes(f1); }, [=] { return bytes(f2); });
-    f.Calibration.Pair = {f1, f2};
-    const size_t from = sensor.Requests.size();
-    ASSERT_TRUE(h.Clock.RunUntilCondition(
-        [&] {
-          for (size_t i = from; i + 1 < sensor.Requests.size(); ++i) {
-            if (sensor.Requests[i][2] == 11 && sensor.Requests[i + 1][2] == 5) return true;
-          }
-          return false;
-        },
-        2000));
-    h.Clock.RunFor(50);  // the parameters' answer
-  };
-  write(20000, 5000);
-  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Запись калибровки ошибка");
-  EXPECT_FALSE(f.Calibration.VerifyPending());
-  // Later parameters are not compared again.
-  f.StatusLine.Clear();
-  f.StatusPanel.VrShadowButton3.Click();
-  h.Clock.RunFor(500);
-  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "");
-  sensor.Params.FFull = 5000;
-  write(20000, 5000);
-  EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "");
+TEST_F(PanelTest, WriteVerifyComparesTheSensorsFrequenciesOnce) {
+  SensorParams p;
+  p.FEmpty = 20000;
+  p.FFull = 5001;
+  Params(p);  // the limits the pair is taken within
+  TakeCalibrationPair(h, 20000, 5000);
+  Params(p);  // no check pending
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "");
+  WritePair(20000, 5000, "X1");
+  Params(p);
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "Запись калибровки ошибка");
+  EXPECT_FALSE(f->Calibration.VerifyPending());
+  f->StatusLine.Clear();
+  WritePair(20000, 5000, "X2");
+  p.FFull = 5000;
+  Params(p);
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "");
 }
 
 TEST(StaleValues, ValuesOfALostLinkAreGreyedUntilTheFirstFreshAnswer) {

@@ -85,12 +85,12 @@ TEST_F(TableArchive, NoOverwriteNoArchive) {
 }
 
 TEST_F(TableArchive, ARecalculationKeepsTheTableItReplaces) {
-  // The table on screen, continued from its file, then recalculated for a new sensor.
+  // The table on screen, continued from its file, then recalculated for a new sensor whose pair
+  // was taken before (the calibration tab is closed during a tank calibration).
+  TakeCalibrationPair(h, 15000, 4000);
   h.Dialogs.Files.push_back(Table().string());
   f->TankTab.BitBtn6.Click();  // "Продолжить тарировку"
   ASSERT_EQ(f->TankTable.Table.PointCount, 3);
-  f->Calibration.Pair.F1 = 15000;
-  f->Calibration.Pair.F2 = 4000;
   f->TankTab.BitBtn15.Click();  // "Замена датчика"
   f->ReplacementPanel.BitBtn18.SetEnabled(true);
   const std::string name = StampedName();

@@ -287,7 +287,7 @@ TEST_F(TableExportTest, CancelledEmptyOrUnwritableExportsWriteNothing) {
 }
 
 TEST_F(TableExportTest, ProtocolContentIsGatheredFromTheProgramState) {
-  test::FillSampleHeader(f, h.Clock);
+  test::FillSampleHeader(h);
   f.TankTab.RxSpinEdit8.SetValue(25);
   // A calibration record with F1 12000, F2 3000, range 4096 and a length of 850 mm, as the
   // record file lays it out (49 bytes, Windows-1251).
