@@ -77,6 +77,11 @@ bool TApp::Start() {
   } else {
     SaveSettings();
   }
+  ApplySettings();
+  return true;
+}
+
+void TApp::ApplySettings() {
   if (Settings.AccessCode) d_.Link.SetAccessCode(static_cast<uint8_t>(*Settings.AccessCode));
   UseSettingsNumber();
 
@@ -84,7 +89,6 @@ bool TApp::Start() {
   d_.Line.StaticText3.SetCaption(" COM" + std::to_string(Settings.ComPortNumber));
   d_.Tab.RxSpinEdit2.SetValue(Settings.SensorNumber);
   d_.Line.StaticText16.SetCaption(SensorNumberText());
-  return true;
 }
 
 void TApp::UseSettingsNumber() {
@@ -101,16 +105,20 @@ void TApp::ReadSettingsFile() {
   // Not a regular file (a FIFO, a device) or far too big: unreadable, the defaults hold.
   const auto bytes = ReadWholeFile(fs::path(Folders.SettingsPath), kSettingsReadLimitBytes);
   if (!bytes) return;  // unreadable: the defaults hold, as for missing keys
-  const TIniFile ini = TIniFile::Parse(*bytes);
-  Settings.ComPortNumber = ini.ReadInteger(kSectionPort, kKeyPort, 1);
-  Settings.SensorNumber = ini.ReadInteger(kSectionSensor, kKeySensor, 1);
+  ReadSettings(*bytes, Settings);
+}
+
+void ReadSettings(std::string_view bytes, TSettings& settings) {
+  const TIniFile ini = TIniFile::Parse(bytes);
+  settings.ComPortNumber = ini.ReadInteger(kSectionPort, kKeyPort, 1);
+  settings.SensorNumber = ini.ReadInteger(kSectionSensor, kKeySensor, 1);
   // The text is kept as written, whether or not it is a code the program can send.
-  Settings.AccessCodeText = ini.ReadString(kSectionSensor, kKeyAccessCode);
+  settings.AccessCodeText = ini.ReadString(kSectionSensor, kKeyAccessCode);
   const int32_t code = ini.ReadInteger(kSectionSensor, kKeyAccessCode, -1);
-  if (code >= 0 && code <= 255) Settings.AccessCode = code;
-  Settings.Company = ini.ReadString(kSectionTank, kKeyCompany);
-  Settings.CalibratedBy = ini.ReadString(kSectionTank, kKeyCalibratedBy);
-  Settings.Witness = ini.ReadString(kSectionTank, kKeyWitness);
+  if (code >= 0 && code <= 255) settings.AccessCode = code;
+  settings.Company = ini.ReadString(kSectionTank, kKeyCompany);
+  settings.CalibratedBy = ini.ReadString(kSectionTank, kKeyCalibratedBy);
+  settings.Witness = ini.ReadString(kSectionTank, kKeyWitness);
 }
 
 void TApp::SaveSettings() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "link/link.h"
 #include "platform/platform.h"
@@ -46,6 +47,11 @@ inline constexpr const char* kMsgPortMissing = "Запрашиваемый но�
 inline constexpr const char* kMsgBadPortNumber = "Неверный номер COM порта";
 inline constexpr const char* kMsgBadSensorNumber = "Ошибка! Неправильный номер по RS485";
 
+// Reads a settings file's bytes (Windows-1251) into `settings`: the port and sensor numbers (1
+// where the file names none), the access code's text and, when it is one in 0..255, the code,
+// and the remembered header fields.
+void ReadSettings(std::string_view bytes, TSettings& settings);
+
 // The settings tab and the port, number and version fields of the status line are written
 // only here.
 class TApp : private ILinkEvents {
@@ -62,6 +68,9 @@ class TApp : private ILinkEvents {
 
   // The folders and the settings; false when the program cannot go on (it has been ended).
   bool Start();
+  // The settings just read reach the link (number, access code), the settings tab and the
+  // status line; the last step of Start.
+  void ApplySettings();
   // The port named in the settings and the first request.
   void Connect();
   void SaveSettings();

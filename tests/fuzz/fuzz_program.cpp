@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "control_snapshot.h"
+
 namespace lot5::fuzz {
 
 using test::Harness;
@@ -124,6 +126,12 @@ std::string Difference(Harness& a, Harness& b) {
       la.AwaitingAnswer() != lb.AwaitingAnswer()) {
     return "link state or retry counters";
   }
+  const TTankTable& ta = a.Form().TankTable.Table;
+  const TTankTable& tb = b.Form().TankTable.Table;
+  if (ta.PointCount != tb.PointCount || ta.Volume != tb.Volume || ta.LevelCode != tb.LevelCode ||
+      ta.Frequency != tb.Frequency || ta.Slope != tb.Slope) {
+    return "tank table";
+  }
   const auto& ca = a.Form().AllControls();
   const auto& cb = b.Form().AllControls();
   if (ca.size() != cb.size()) return "number of controls";
@@ -144,48 +152,91 @@ std::string Difference(Harness& a, Harness& b) {
   return {};
 }
 
+// Builds the program, and creates it for Started.
+void Build(FuzzProgram::Stage stage, Harness& h) {
+  if (stage == FuzzProgram::Stage::Started) {
+    h.Start();
+  } else {
+    h.Build();
+  }
+}
+
 }  // namespace
 
-FuzzProgram::FuzzProgram(Stage stage, Input input) : stage_(stage), input_(std::move(input)) {
-  if (const char* v = std::getenv("LOT5_FUZZ_VERIFY")) verifyEvery_ = std::strtoull(v, nullptr, 10);
+uint64_t FuzzProgram::VerifyEvery() {
+  static const uint64_t every = [] {
+    const char* v = std::getenv("LOT5_FUZZ_VERIFY");
+    return v ? std::strtoull(v, nullptr, 10) : uint64_t{1024};
+  }();
+  return every;
+}
+
+FuzzProgram::FuzzProgram(Stage stage, Input input) : FuzzProgram(stage, std::move(input), {}) {}
+
+FuzzProgram::FuzzProgram(Stage stage, Input input, PutBack putBack)
+    : stage_(stage),
+      input_(std::move(input)),
+      putBack_(std::move(putBack)),
+      verifyEvery_(VerifyEvery()) {
   BuildProgram();
 }
 
 FuzzProgram::~FuzzProgram() = default;
 
 void FuzzProgram::BuildProgram() {
+  snapshot_.reset();
   h_.reset();
   folder_ = std::make_unique<test::TempFolder>();
   h_ = std::make_unique<Harness>(folder_->Path());
-  if (stage_ == Stage::Started) {
-    h_->Start();
-  } else {
-    h_->Build();
-  }
+  Build(stage_, *h_);
+  if (putBack_) snapshot_ = std::make_unique<ControlSnapshot>(h_->Form().AllControls());
 }
 
 void FuzzProgram::Run(const uint8_t* data, size_t size) {
+  Execute(data, size, verifyEvery_ != 0 && runs_ % verifyEvery_ == 0);
+}
+
+void FuzzProgram::RunVerified(const uint8_t* data, size_t size) {
+  Execute(data, size, true);
+}
+
+void FuzzProgram::Execute(const uint8_t* data, size_t size, bool verify) {
+  const uint64_t index = runs_++;
   input_(*h_, data, size);
-  if (verifyEvery_ != 0 && runs_ % verifyEvery_ == 0) Verify(data, size);
-  ++runs_;
+  if (verify) Verify(data, size, index);
+  if (putBack_) {
+    snapshot_->PutBack();
+    putBack_(*h_);
+    if (verify) VerifyPutBack(index);
+    return;
+  }
   // The next program is built right away, so what this input allocated is freed within its run
   // and libFuzzer's leak check does not take the program kept for the next input for a leak.
   BuildProgram();
 }
 
-void FuzzProgram::Verify(const uint8_t* data, size_t size) {
+void FuzzProgram::Verify(const uint8_t* data, size_t size, uint64_t index) {
   test::TempFolder folder;
   Harness fresh(folder.Path());
-  if (stage_ == Stage::Started) {
-    fresh.Start();
-  } else {
-    fresh.Build();
-  }
+  Build(stage_, fresh);
   input_(fresh, data, size);
   const std::string d = Difference(*h_, fresh);
   if (!d.empty()) {
-    Fail("Two freshly built programs differ after input " + std::to_string(runs_) + " in: " + d +
+    Fail(std::string(putBack_ ? "The kept program and a freshly built one"
+                              : "Two freshly built programs") +
+         " differ after input " + std::to_string(index) + " in: " + d +
          ". The outcome depends on something besides the input.");
+  }
+}
+
+void FuzzProgram::VerifyPutBack(uint64_t index) {
+  test::TempFolder folder;
+  Harness fresh(folder.Path());
+  Build(stage_, fresh);
+  const std::string d = Difference(*h_, fresh);
+  if (!d.empty()) {
+    Fail("The kept program, put back after input " + std::to_string(index) +
+         ", differs from a freshly built one in: " + d + ".");
   }
 }
 

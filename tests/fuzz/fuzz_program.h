@@ -1,5 +1,5 @@
-// The program under fuzzing: TForm1 on the test fakes, built afresh for every input (its
-// owners hold references into the program, so it cannot be put back member by member).
+// The program under fuzzing: TForm1 on the test fakes, built afresh for every input or kept
+// from one input to the next and put back after each.
 #pragma once
 
 #include <cstddef>
@@ -59,29 +59,48 @@ struct ControlState {
 
 ControlState Capture(const TControl& c);
 
+class ControlSnapshot;
+
 class FuzzProgram {
  public:
   // Where each input starts: the form built but not yet created, or created (the first
   // request sent).
   enum class Stage { Built, Started };
   using Input = std::function<void(test::Harness&, const uint8_t*, size_t)>;
+  // Puts back what an input changed besides the controls.
+  using PutBack = std::function<void(test::Harness&)>;
 
+  // A program built afresh for every input. Its owners hold references into the program, so a
+  // program after any input cannot be put back member by member.
   FuzzProgram(Stage stage, Input input);
+  // One program for all inputs, for inputs that change only controls and what `putBack`
+  // restores: after each input the controls are set back to their state at `stage`, then
+  // `putBack` runs.
+  FuzzProgram(Stage stage, Input input, PutBack putBack);
   ~FuzzProgram();
 
-  // Runs the input on a freshly built program. Every n-th input (LOT5_FUZZ_VERIFY=n, 1024 by
-  // default, 0 never) also runs on a second one, and the run stops if the two differ, so an
-  // input whose outcome depends on anything but its bytes cannot go unnoticed.
+  // Runs the input. Every n-th input (VerifyEvery) also runs on a freshly built program, and
+  // the run stops if the two differ, so an input whose outcome depends on anything but its
+  // bytes cannot go unnoticed; a kept program, once put back, must then not differ from a
+  // fresh one either.
   void Run(const uint8_t* data, size_t size);
+  // Runs the input and verifies it, whatever n.
+  void RunVerified(const uint8_t* data, size_t size);
+  // n of LOT5_FUZZ_VERIFY=n, 1024 by default, 0 never.
+  static uint64_t VerifyEvery();
 
  private:
   void BuildProgram();
-  void Verify(const uint8_t* data, size_t size);
+  void Execute(const uint8_t* data, size_t size, bool verify);
+  void Verify(const uint8_t* data, size_t size, uint64_t index);
+  void VerifyPutBack(uint64_t index);
 
   Stage stage_;
   Input input_;
+  PutBack putBack_;
   std::unique_ptr<test::TempFolder> folder_;
   std::unique_ptr<test::Harness> h_;
+  std::unique_ptr<ControlSnapshot> snapshot_;
   uint64_t runs_ = 0;
   uint64_t verifyEvery_ = 1024;
 };

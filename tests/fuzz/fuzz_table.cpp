@@ -1,7 +1,9 @@
 // Fuzz target: arbitrary bytes as a tank table file, loaded into the started program as
 // "Продолжить тарировку" loads it (the table, the header edits and the grid). Besides crashes
 // and memory errors it stops on a table of more rows than it holds, and on a failed load that
-// changed the table.
+// changed the table. One started program takes every input: a load changes only the tank
+// tab's controls and the table, which are put back after it (and the file's unread-tail flag,
+// which the next load sets before anything reads it).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,7 +30,9 @@ void Load(Harness& h, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static lot5::fuzz::FuzzProgram program(lot5::fuzz::FuzzProgram::Stage::Started, Load);
+  // The started program's table is empty.
+  static lot5::fuzz::FuzzProgram program(lot5::fuzz::FuzzProgram::Stage::Started, Load,
+                                         [](Harness& h) { h.Form().TankTable.Table = {}; });
   program.Run(data, size);
   return 0;
 }
