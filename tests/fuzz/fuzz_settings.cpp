@@ -105,19 +105,15 @@ void Check(const Outcome& o) {
   }
 }
 
-// The link's events during the start-up: only the request being asked has an owner to reach.
+// The link's events during the start-up: only the request being asked is heard (by the app).
 class StartUpEvents : public ILinkEvents {
  public:
-  TApp* App = nullptr;
-
-  void ParametersAsked() override { App->ParametersAsked(); }
-  std::vector<uint8_t> OperatorPayload(uint8_t) override { Unexpected("OperatorPayload"); }
   void IdentityReceived(const TSensorIdentity&) override { Unexpected("IdentityReceived"); }
   void ParametersDecoded(const TSensorParameters&) override { Unexpected("ParametersDecoded"); }
   void FirstContact(uint8_t) override { Unexpected("FirstContact"); }
   void StreamUp() override { Unexpected("StreamUp"); }
   void ReadingReceived(const TSensorReading&, bool) override { Unexpected("ReadingReceived"); }
-  void AddressSet() override { Unexpected("AddressSet"); }
+  void AddressSet(uint8_t) override { Unexpected("AddressSet"); }
   void FrequenciesWritten() override { Unexpected("FrequenciesWritten"); }
   void TableWritten() override { Unexpected("TableWritten"); }
   void LinkMessage(const std::string&) override { Unexpected("LinkMessage"); }
@@ -141,22 +137,15 @@ class StartUpEvents : public ILinkEvents {
 struct StartUp {
   StartUp(TForm1& form, const std::string& programFile)
       : P{Clock, Port, Dialogs, PortList, Process, programFile},
-        App{{P, form.SettingsTab, form.StatusLine, form.StatusPanel, form.SensorTabs, Link,
-             Boxes}} {
-    Events.App = &App;
+        App{{P, form.SettingsTab, form.StatusLine, form.SensorTabs, Link, Boxes}} {
     Clock.SetTimerHandler([this](TimerId id) { Link.OnTimer(id); });
   }
 
   void Run(TForm1& form, std::string_view bytes) {
     ReadSettings(bytes, App.Settings);
     App.ApplySettings();
-    const std::pair<TEdit*, const std::optional<std::string>*> remembered[] = {
-        {&form.TankTab.Edit2, &App.Settings.Company},
-        {&form.TankTab.Edit4, &App.Settings.CalibratedBy},
-        {&form.TankTab.Edit5, &App.Settings.Witness}};
-    for (const auto& [edit, text] : remembered) {
-      if (*text) edit->SetText(**text);
-    }
+    form.TankFile.ProposeHeader(App.Settings.Company, App.Settings.CalibratedBy,
+                                App.Settings.Witness);
     App.Connect();
   }
 
