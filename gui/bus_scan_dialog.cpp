@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/form.h"
+#include "sensor/parameter_texts.h"
 
 namespace lot5::gui {
 
@@ -19,10 +20,6 @@ namespace {
 
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
-}
-
-QString VersionText(int v) {
-  return v == 0 ? QStringLiteral("0") : QString("%1.%2").arg(v / 10).arg(v % 10);
 }
 
 QString RemainingText(int64_t ms) {
@@ -171,7 +168,6 @@ void BusScanDialog::FillTable() {
     table_->setRowCount(0);
     rowsShown_ = 0;
   }
-  static const char* kRange[] = {"1024", "2048", "4096", "—"};
   for (size_t i = rowsShown_; i < rows.size(); ++i) {
     const TScanRow& r = rows[i];
     const int row = table_->rowCount();
@@ -180,11 +176,12 @@ void BusScanDialog::FillTable() {
     if (r.Collision) {
       cells << kScanCollision;
     } else {
-      const TSensorParameters& p = r.Parameters;
-      cells << QString::number(p.Id1) << QString::number(p.Id2) << QString::number(p.Id3)
-            << VersionText(p.Version) << (p.OutputForm ? "Litre" : "Code")
-            << kRange[p.CodeRange & 3] << (p.LongAveraging ? "25" : "12") << QString::number(p.FMin)
-            << QString::number(p.FMax);
+      // Worded as the status panel words the same parameters.
+      const TParameterTexts t = ParameterTexts(r.Parameters);
+      for (const std::string* text : {&t.Id1, &t.Id2, &t.Id3, &t.Version, &t.OutputForm,
+                                      &t.CodeRange, &t.Averaging, &t.FMin, &t.FMax}) {
+        cells << Q(*text);
+      }
     }
     for (int c = 0; c < cells.size(); ++c) {
       auto* item = new QTableWidgetItem(cells[c]);

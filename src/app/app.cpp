@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "sensor/parameter_texts.h"
 #include "text/file_write.h"
 #include "text/ini_file.h"
 
@@ -297,10 +298,8 @@ void TApp::ParametersDecoded(const TSensorParameters& p) {
   d_.Tab.VrMediaButton2.SetEnabled(true);
   d_.Tab.VrShadowButton1.SetVisible(false);
   d_.Tab.VrShadowButton2.SetVisible(false);
-  d_.Line.StaticText30.SetCaption(p.Version == 0
-                                      ? std::string()
-                                      : " Версия ДУ = " + std::to_string(p.Version / 10) + "." +
-                                            std::to_string(p.Version % 10));
+  const std::string version = ParameterTexts(p).Version;
+  d_.Line.StaticText30.SetCaption(version.empty() ? std::string() : " Версия ДУ = " + version);
 }
 
 void TApp::FirstContact(uint8_t number) {

@@ -1,18 +1,11 @@
 #include "sensor/sensor_status.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
-namespace lot5 {
+#include "sensor/parameter_texts.h"
 
-namespace {
-std::string ZeroPadded(int32_t v, int digits) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.*d", digits, v);
-  return buf;
-}
-}  // namespace
+namespace lot5 {
 
 void TSensorStatus::Start() {
   panel_.VrUserLed1.SetActive(true);
@@ -44,49 +37,47 @@ void TSensorStatus::ShowIdentity(const TSensorIdentity& id) {
 }
 
 void TSensorStatus::ShowParameters(const TSensorParameters& p) {
+  const TParameterTexts t = ParameterTexts(p);
   TSensorValues& v = values_;
   v.Id1 = p.Id1;
   v.Id2 = p.Id2;
   v.Id3 = p.Id3;
-  panel_.StaticText12.SetCaption(ZeroPadded(v.Id1, 2));
-  panel_.StaticText13.SetCaption(ZeroPadded(v.Id2, 2));
-  panel_.StaticText14.SetCaption(ZeroPadded(v.Id3, 5));
+  panel_.StaticText12.SetCaption(t.Id1);
+  panel_.StaticText13.SetCaption(t.Id2);
+  panel_.StaticText14.SetCaption(t.Id3);
 
   v.FMax = p.FMax;
   v.FMin = p.FMin;
-  panel_.StaticText20.SetCaption(std::to_string(v.FMax));
-  panel_.StaticText19.SetCaption(std::to_string(v.FMin));
+  panel_.StaticText20.SetCaption(t.FMax);
+  panel_.StaticText19.SetCaption(t.FMin);
 
-  panel_.StaticText17.SetCaption(p.OutputOff ? "OFF" : "ON");
+  panel_.StaticText17.SetCaption(t.Uout);
 
   v.Temperature = p.Temperature;
-  panel_.StaticText25.SetCaption(std::to_string(v.Temperature));
+  panel_.StaticText25.SetCaption(t.Temperature);
 
   v.CodeRange = p.CodeRange;
-  static const char* const kScale[3][3] = {
-      {"500", "1000", "1024"}, {"1000", "2000", "2048"}, {"2000", "4000", "4096"}};
+  static const char* const kScale[3][2] = {{"500", "1000"}, {"1000", "2000"}, {"2000", "4000"}};
   if (v.CodeRange < 3) {
     calibration_.Label13.SetCaption(kScale[v.CodeRange][0]);
     calibration_.Label14.SetCaption(kScale[v.CodeRange][1]);
-    panel_.StaticText18.SetCaption(kScale[v.CodeRange][2]);
-  } else {
-    panel_.StaticText18.SetCaption("ERROR");
   }
-  panel_.StaticText26.SetCaption(p.LongAveraging ? "25" : "12");
+  panel_.StaticText18.SetCaption(t.CodeRange);
+  panel_.StaticText26.SetCaption(t.Averaging);
 
   v.FEmpty = p.FEmpty;
   v.FFull = p.FFull;
-  panel_.StaticText28.SetCaption(std::to_string(v.FEmpty));
-  panel_.StaticText27.SetCaption(std::to_string(v.FFull));
+  panel_.StaticText28.SetCaption(t.FEmpty);
+  panel_.StaticText27.SetCaption(t.FFull);
 
   v.Version = p.Version;
   if (p.OutputForm != v.OutputForm) {
     v.OutputForm = p.OutputForm;
     if (p.OutputForm == 0) {
-      panel_.StaticText15.SetCaption("Code");
+      panel_.StaticText15.SetCaption(t.OutputForm);
       calibration_.ComboBox3.SetEnabled(true);
     } else {
-      panel_.StaticText15.SetCaption("Litre");
+      panel_.StaticText15.SetCaption(t.OutputForm);
       calibration_.ComboBox3.SetItemIndex(0);
       calibration_.Panel4.SetVisible(true);
       calibration_.Panel2.SetVisible(false);
