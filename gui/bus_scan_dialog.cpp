@@ -13,6 +13,7 @@
 
 #include "app/form.h"
 #include "sensor/parameter_texts.h"
+#include "sensor/sensor_number.h"
 
 namespace lot5::gui {
 
@@ -44,14 +45,14 @@ BusScanDialog::BusScanDialog(TForm1& form, QWidget* parent) : QDialog(parent), f
   auto* range = new QHBoxLayout;
   auto* fromLabel = new QLabel("С номера");
   from_ = new QSpinBox;
-  from_->setRange(0, 255);
-  from_->setValue(0);
+  from_->setRange(kFirstSensorNumber, kLastSensorNumber);
+  from_->setValue(kFirstSensorNumber);
   from_->setAccessibleName("С номера");
   fromLabel->setBuddy(from_);
   auto* toLabel = new QLabel("по номер");
   to_ = new QSpinBox;
-  to_->setRange(0, 255);
-  to_->setValue(255);
+  to_->setRange(kFirstSensorNumber, kLastSensorNumber);
+  to_->setValue(kLastSensorNumber);
   to_->setAccessibleName("по номер");
   toLabel->setBuddy(to_);
   start_ = new QPushButton("Начать");

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sensor/parameter_texts.h"
+#include "sensor/sensor_number.h"
 #include "text/file_write.h"
 #include "text/ini_file.h"
 
@@ -223,7 +224,7 @@ void TApp::VrMediaButton1Click() {
 
 void TApp::VrMediaButton2Click() {
   const int64_t v = d_.Tab.RxSpinEdit2.Value();
-  if (v < 0 || v >= 256) {
+  if (!ValidSensorNumber(v)) {
     d_.Line.ShowError(kMsgBadSensorNumber);
     return;
   }
@@ -247,7 +248,7 @@ void TApp::VrShadowButton1Click() {
 
 void TApp::SearchStep() {
   const int64_t v = d_.Tab.RxSpinEdit2.Value();
-  if (v != 255) {
+  if (v != kLastSensorNumber) {
     // A typed number may be as large as the editor reads; the next one must not wrap.
     d_.Tab.RxSpinEdit2.SetValue(SaturatingAdd(v, 1));
     d_.Link.ReadParametersAt(static_cast<uint8_t>(d_.Tab.RxSpinEdit2.Value() & 0xFF), true);
