@@ -11,9 +11,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/form.h"
 #include "sensor/parameter_texts.h"
 #include "sensor/sensor_number.h"
+#include "tools/bus_scan.h"
 
 namespace lot5::gui {
 
@@ -35,7 +35,7 @@ QStringList BusScanDialog::Columns() {
           "Форма выдачи", "N max", "Т усредн. сек", "F Min", "F Max"};
 }
 
-BusScanDialog::BusScanDialog(TForm1& form, QWidget* parent) : QDialog(parent), form_(form) {
+BusScanDialog::BusScanDialog(TBusScan& scan, QWidget* parent) : QDialog(parent), scan_(scan) {
   setWindowTitle("Сканирование шины");
   setAccessibleName("Сканирование шины");
   setAttribute(Qt::WA_DeleteOnClose);
@@ -99,37 +99,37 @@ BusScanDialog::BusScanDialog(TForm1& form, QWidget* parent) : QDialog(parent), f
   resize(760, 420);
 
   connect(start_, &QPushButton::clicked, this, [this] {
-    const std::string why = form_.BusScan.Start(from_->value(), to_->value());
+    const std::string why = scan_.Start(from_->value(), to_->value());
     if (!why.empty()) status_->setText(Q(why));
     Refresh();
   });
-  connect(stop_, &QPushButton::clicked, this, [this] { form_.BusScan.Stop(); });
+  connect(stop_, &QPushButton::clicked, this, [this] { scan_.Stop(); });
   connect(choose_, &QPushButton::clicked, this, [this] {
     const int row = table_->currentRow();
-    if (row >= 0 && form_.BusScan.Choose(static_cast<size_t>(row))) {
-      status_->setText(QString("Работа с датчиком № %1")
-                           .arg(form_.BusScan.Rows()[static_cast<size_t>(row)].Number));
+    if (row >= 0 && scan_.Choose(static_cast<size_t>(row))) {
+      status_->setText(
+          QString("Работа с датчиком № %1").arg(scan_.Rows()[static_cast<size_t>(row)].Number));
     }
     Refresh();
   });
   connect(close_, &QPushButton::clicked, this, &QDialog::close);
   connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { Refresh(); });
-  form_.BusScan.OnChange = [this] { Refresh(); };
+  scan_.OnChange = [this] { Refresh(); };
   Refresh();
 }
 
 BusScanDialog::~BusScanDialog() {
-  form_.BusScan.OnChange = nullptr;
+  scan_.OnChange = nullptr;
 }
 
 void BusScanDialog::closeEvent(QCloseEvent* e) {
   // The scan ends on its own once the number under test has had its time.
-  form_.BusScan.Stop();
+  scan_.Stop();
   e->accept();
 }
 
 void BusScanDialog::Refresh() {
-  const TBusScan& scan = form_.BusScan;
+  const TBusScan& scan = scan_;
   const bool running = scan.Running();
   start_->setEnabled(!scan.Busy());
   stop_->setEnabled(running && !scan.Stopping());
@@ -163,7 +163,7 @@ void BusScanDialog::Refresh() {
 }
 
 void BusScanDialog::FillTable() {
-  const auto& rows = form_.BusScan.Rows();
+  const auto& rows = scan_.Rows();
   if (rowsShown_ > rows.size()) {
     table_->clearSpans();
     table_->setRowCount(0);

@@ -64,8 +64,9 @@ MainWindow::MainWindow(TForm1& form, QWidget* parent)
   form_.Form1.OnChange = [this] { RenderForm(); };
   RenderForm();
   SetUpAccessibility();
-  tableMenu_ = new TableMenu(
-      form_, qobject_cast<QAbstractItemView*>(WidgetFor(form_.TankTab.StringGrid1)), this);
+  tableMenu_ =
+      new TableMenu(form_.Protocol, form_.TankTable, form_.Boxes,
+                    qobject_cast<QAbstractItemView*>(WidgetFor(form_.TankTab.StringGrid1)), this);
   windowMenu_ = new WindowMenu(*this, menuBar_);
   // The designed size below the bar is the least the window takes.
   const QSize designed(form_.Form1.Width(), form_.Form1.Height());

@@ -41,7 +41,7 @@ TEST(BusScanDialogTable, WordsASensorAsTheStatusPanelDoes) {
     ASSERT_EQ(panel.StaticText18.Caption(), c.range);
     ASSERT_EQ(f.StatusLine.StaticText30.Caption(), c.version);
 
-    BusScanDialog dialog(f);
+    BusScanDialog dialog(f.BusScan);
     ASSERT_EQ(f.BusScan.Start(1, 1), "");
     ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return !f.BusScan.Running(); }, 5000));
     const QTableWidget* table = dialog.Table();
