@@ -19,8 +19,8 @@ TEST(BusScanDialogTable, WordsASensorAsTheStatusPanelDoes) {
     uint16_t id3;
     uint8_t modeFlags;       // bits 2 and 3: code range; bit 1: long averaging
     uint8_t formAndVersion;  // bit 0: litres; bits 1 to 7: version
-    const char* range;       // the panel's N max, as described
-    const char* version;     // the status line's version, as described
+    const char* range;       // the panel's N max
+    const char* version;     // the status line's version field
   };
   const Case cases[] = {
       {"range 3, version 0", 5, 12, 345, 0x0C, 0x00, "ERROR", ""},
