@@ -100,7 +100,7 @@ int RunExchangeLogFigure(int minutes, int cpuSeconds) {
   const double without = (SelfCpuSeconds() - cpu0) * 60.0 / cpuSeconds;
   const size_t readingsWithout = server.Readings() - r0;
 
-  gui::ExchangeLogWindow window(form);
+  gui::ExchangeLogWindow window(form.ExchangeLog);
   window.show();
   cpu0 = SelfCpuSeconds();
   r0 = server.Readings();

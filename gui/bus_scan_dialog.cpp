@@ -11,7 +11,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/form.h"
+#include "sensor/parameter_texts.h"
+#include "sensor/sensor_number.h"
+#include "tools/bus_scan.h"
 
 namespace lot5::gui {
 
@@ -19,10 +21,6 @@ namespace {
 
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
-}
-
-QString VersionText(int v) {
-  return v == 0 ? QStringLiteral("0") : QString("%1.%2").arg(v / 10).arg(v % 10);
 }
 
 QString RemainingText(int64_t ms) {
@@ -37,7 +35,7 @@ QStringList BusScanDialog::Columns() {
           "Форма выдачи", "N max", "Т усредн. сек", "F Min", "F Max"};
 }
 
-BusScanDialog::BusScanDialog(TForm1& form, QWidget* parent) : QDialog(parent), form_(form) {
+BusScanDialog::BusScanDialog(TBusScan& scan, QWidget* parent) : QDialog(parent), scan_(scan) {
   setWindowTitle("Сканирование шины");
   setAccessibleName("Сканирование шины");
   setAttribute(Qt::WA_DeleteOnClose);
@@ -47,14 +45,14 @@ BusScanDialog::BusScanDialog(TForm1& form, QWidget* parent) : QDialog(parent), f
   auto* range = new QHBoxLayout;
   auto* fromLabel = new QLabel("С номера");
   from_ = new QSpinBox;
-  from_->setRange(0, 255);
-  from_->setValue(0);
+  from_->setRange(kFirstSensorNumber, kLastSensorNumber);
+  from_->setValue(kFirstSensorNumber);
   from_->setAccessibleName("С номера");
   fromLabel->setBuddy(from_);
   auto* toLabel = new QLabel("по номер");
   to_ = new QSpinBox;
-  to_->setRange(0, 255);
-  to_->setValue(255);
+  to_->setRange(kFirstSensorNumber, kLastSensorNumber);
+  to_->setValue(kLastSensorNumber);
   to_->setAccessibleName("по номер");
   toLabel->setBuddy(to_);
   start_ = new QPushButton("Начать");
@@ -101,37 +99,37 @@ BusScanDialog::BusScanDialog(TForm1& form, QWidget* parent) : QDialog(parent), f
   resize(760, 420);
 
   connect(start_, &QPushButton::clicked, this, [this] {
-    const std::string why = form_.BusScan.Start(from_->value(), to_->value());
+    const std::string why = scan_.Start(from_->value(), to_->value());
     if (!why.empty()) status_->setText(Q(why));
     Refresh();
   });
-  connect(stop_, &QPushButton::clicked, this, [this] { form_.BusScan.Stop(); });
+  connect(stop_, &QPushButton::clicked, this, [this] { scan_.Stop(); });
   connect(choose_, &QPushButton::clicked, this, [this] {
     const int row = table_->currentRow();
-    if (row >= 0 && form_.BusScan.Choose(static_cast<size_t>(row))) {
-      status_->setText(QString("Работа с датчиком № %1")
-                           .arg(form_.BusScan.Rows()[static_cast<size_t>(row)].Number));
+    if (row >= 0 && scan_.Choose(static_cast<size_t>(row))) {
+      status_->setText(
+          QString("Работа с датчиком № %1").arg(scan_.Rows()[static_cast<size_t>(row)].Number));
     }
     Refresh();
   });
   connect(close_, &QPushButton::clicked, this, &QDialog::close);
   connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { Refresh(); });
-  form_.BusScan.OnChange = [this] { Refresh(); };
+  scan_.OnChange = [this] { Refresh(); };
   Refresh();
 }
 
 BusScanDialog::~BusScanDialog() {
-  form_.BusScan.OnChange = nullptr;
+  scan_.OnChange = nullptr;
 }
 
 void BusScanDialog::closeEvent(QCloseEvent* e) {
   // The scan ends on its own once the number under test has had its time.
-  form_.BusScan.Stop();
+  scan_.Stop();
   e->accept();
 }
 
 void BusScanDialog::Refresh() {
-  const TBusScan& scan = form_.BusScan;
+  const TBusScan& scan = scan_;
   const bool running = scan.Running();
   start_->setEnabled(!scan.Busy());
   stop_->setEnabled(running && !scan.Stopping());
@@ -165,13 +163,12 @@ void BusScanDialog::Refresh() {
 }
 
 void BusScanDialog::FillTable() {
-  const auto& rows = form_.BusScan.Rows();
+  const auto& rows = scan_.Rows();
   if (rowsShown_ > rows.size()) {
     table_->clearSpans();
     table_->setRowCount(0);
     rowsShown_ = 0;
   }
-  static const char* kRange[] = {"1024", "2048", "4096", "—"};
   for (size_t i = rowsShown_; i < rows.size(); ++i) {
     const TScanRow& r = rows[i];
     const int row = table_->rowCount();
@@ -180,11 +177,12 @@ void BusScanDialog::FillTable() {
     if (r.Collision) {
       cells << kScanCollision;
     } else {
-      const TSensorParameters& p = r.Parameters;
-      cells << QString::number(p.Id1) << QString::number(p.Id2) << QString::number(p.Id3)
-            << VersionText(p.Version) << (p.OutputForm ? "Litre" : "Code")
-            << kRange[p.CodeRange & 3] << (p.LongAveraging ? "25" : "12") << QString::number(p.FMin)
-            << QString::number(p.FMax);
+      // Worded as the status panel words the same parameters.
+      const TParameterTexts t = ParameterTexts(r.Parameters);
+      for (const std::string* text : {&t.Id1, &t.Id2, &t.Id3, &t.Version, &t.OutputForm,
+                                      &t.CodeRange, &t.Averaging, &t.FMin, &t.FMax}) {
+        cells << Q(*text);
+      }
     }
     for (int c = 0; c < cells.size(); ++c) {
       auto* item = new QTableWidgetItem(cells[c]);

@@ -11,7 +11,7 @@ class QSpinBox;
 class QTableWidget;
 
 namespace lot5 {
-class TForm1;
+class TBusScan;
 }
 
 namespace lot5::gui {
@@ -19,7 +19,7 @@ namespace lot5::gui {
 class BusScanDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit BusScanDialog(TForm1& form, QWidget* parent = nullptr);
+  explicit BusScanDialog(TBusScan& scan, QWidget* parent = nullptr);
   ~BusScanDialog() override;
 
   QSpinBox* From() const { return from_; }
@@ -41,7 +41,7 @@ class BusScanDialog : public QDialog {
   void Refresh();
   void FillTable();
 
-  TForm1& form_;
+  TBusScan& scan_;
   QSpinBox* from_;
   QSpinBox* to_;
   QPushButton* start_;

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/form.h"
+#include "tools/exchange_log.h"
 
 namespace lot5::gui {
 
@@ -20,15 +20,15 @@ namespace {
 constexpr int kRefreshMs = 1000;
 }  // namespace
 
-ExchangeLogModel::ExchangeLogModel(TForm1& form, QObject* parent)
-    : QAbstractListModel(parent), form_(form) {}
+ExchangeLogModel::ExchangeLogModel(const TExchangeLog& log, QObject* parent)
+    : QAbstractListModel(parent), log_(log) {}
 
 int ExchangeLogModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : rows_;
 }
 
 QVariant ExchangeLogModel::data(const QModelIndex& index, int role) const {
-  const auto& entries = form_.ExchangeLog.Entries();
+  const auto& entries = log_.Entries();
   if (!index.isValid() || index.row() >= rows_ || static_cast<size_t>(rows_) > entries.size()) {
     return {};
   }
@@ -37,7 +37,7 @@ QVariant ExchangeLogModel::data(const QModelIndex& index, int role) const {
 }
 
 void ExchangeLogModel::Update() {
-  const TExchangeLog& log = form_.ExchangeLog;
+  const TExchangeLog& log = log_;
   const int size = static_cast<int>(log.Entries().size());
   if (log.Clearings() != shownClearings_ || log.Recorded() < shownRecorded_) {
     beginResetModel();
@@ -63,13 +63,13 @@ void ExchangeLogModel::Update() {
   shownRecorded_ = log.Recorded();
 }
 
-ExchangeLogWindow::ExchangeLogWindow(TForm1& form, QWidget* parent)
-    : QWidget(parent, Qt::Window), form_(form) {
+ExchangeLogWindow::ExchangeLogWindow(TExchangeLog& log, QWidget* parent)
+    : QWidget(parent, Qt::Window), log_(log) {
   setObjectName("ExchangeLogWindow");
   setWindowTitle("Журнал обмена");
   setAccessibleName("Журнал обмена");
 
-  model_ = new ExchangeLogModel(form_, this);
+  model_ = new ExchangeLogModel(log_, this);
   view_ = new QListView;
   view_->setModel(model_);
   view_->setUniformItemSizes(true);
@@ -79,13 +79,13 @@ ExchangeLogWindow::ExchangeLogWindow(TForm1& form, QWidget* parent)
 
   hide_ = new QCheckBox("Скрывать показания потока");
   hide_->setAccessibleName("Скрывать показания потока");
-  hide_->setChecked(form_.ExchangeLog.HideStreamed());
+  hide_->setChecked(log_.HideStreamed());
   hidden_ = new QLabel;
   hidden_->setAccessibleName("Скрыто показаний");
   pause_ = new QPushButton("Пауза");
   pause_->setAccessibleName("Пауза");
   pause_->setCheckable(true);
-  pause_->setChecked(form_.ExchangeLog.Paused());
+  pause_->setChecked(log_.Paused());
   clear_ = new QPushButton("Очистить");
   clear_->setAccessibleName("Очистить");
   save_ = new QPushButton("Сохранить…");
@@ -104,16 +104,15 @@ ExchangeLogWindow::ExchangeLogWindow(TForm1& form, QWidget* parent)
   resize(900, 480);
 
   connect(hide_, &QCheckBox::toggled, this, [this](bool on) {
-    form_.ExchangeLog.SetHideStreamed(on);
+    log_.SetHideStreamed(on);
     Refresh();
   });
-  connect(pause_, &QPushButton::toggled, this,
-          [this](bool on) { form_.ExchangeLog.SetPaused(on); });
+  connect(pause_, &QPushButton::toggled, this, [this](bool on) { log_.SetPaused(on); });
   connect(clear_, &QPushButton::clicked, this, [this] {
-    form_.ExchangeLog.Clear();
+    log_.Clear();
     Refresh();
   });
-  connect(save_, &QPushButton::clicked, this, [this] { form_.ExchangeLog.SaveClick(); });
+  connect(save_, &QPushButton::clicked, this, [this] { log_.SaveClick(); });
 
   timer_ = new QTimer(this);
   timer_->setInterval(kRefreshMs);
@@ -138,7 +137,7 @@ QStringList ExchangeLogWindow::ShownLines() const {
 }
 
 void ExchangeLogWindow::Refresh() {
-  const TExchangeLog& log = form_.ExchangeLog;
+  const TExchangeLog& log = log_;
   QScrollBar* bar = view_->verticalScrollBar();
   const bool atEnd = bar->value() == bar->maximum();
   model_->Update();

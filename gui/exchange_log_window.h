@@ -14,7 +14,7 @@ class QPushButton;
 class QTimer;
 
 namespace lot5 {
-class TForm1;
+class TExchangeLog;
 }
 
 namespace lot5::gui {
@@ -23,14 +23,14 @@ namespace lot5::gui {
 // copy of the log.
 class ExchangeLogModel : public QAbstractListModel {
  public:
-  explicit ExchangeLogModel(TForm1& form, QObject* parent = nullptr);
+  explicit ExchangeLogModel(const TExchangeLog& log, QObject* parent = nullptr);
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   // Takes in what the log recorded since the last call.
   void Update();
 
  private:
-  TForm1& form_;
+  const TExchangeLog& log_;
   int rows_ = 0;
   uint64_t shownRecorded_ = 0;
   uint64_t shownClearings_ = 0;
@@ -39,7 +39,7 @@ class ExchangeLogModel : public QAbstractListModel {
 class ExchangeLogWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit ExchangeLogWindow(TForm1& form, QWidget* parent = nullptr);
+  explicit ExchangeLogWindow(TExchangeLog& log, QWidget* parent = nullptr);
 
   QListView* View() const { return view_; }
   // The lines the view shows, first to last.
@@ -57,7 +57,7 @@ class ExchangeLogWindow : public QWidget {
   void hideEvent(QHideEvent* e) override;
 
  private:
-  TForm1& form_;
+  TExchangeLog& log_;
   ExchangeLogModel* model_;
   QListView* view_;
   QCheckBox* hide_;

@@ -6,12 +6,14 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/form.h"
+#include "report/protocol.h"
+#include "tank/table_model.h"
 
 namespace lot5::gui {
 
-TableExportDialog::TableExportDialog(TForm1& form, QWidget* parent)
-    : QDialog(parent), form_(form) {
+TableExportDialog::TableExportDialog(const TTankTableModel& table, TProtocol& protocol,
+                                     QWidget* parent)
+    : QDialog(parent), table_(table), protocol_(protocol) {
   setObjectName("TableExportDialog");
   setWindowTitle("Экспорт таблицы");
   auto* layout = new QVBoxLayout(this);
@@ -30,8 +32,7 @@ TableExportDialog::TableExportDialog(TForm1& form, QWidget* parent)
   warning_->setObjectName("ExportWarning");
   warning_->setWordWrap(true);
   warning_->setStyleSheet("color: #c00000;");
-  warning_->setText(
-      QString::fromStdString(NonRisingWarning(NonRisingRows(form_.TankTable.Table))));
+  warning_->setText(QString::fromStdString(NonRisingWarning(NonRisingRows(table_.Table))));
   warning_->setAccessibleName(warning_->text());
   warning_->setVisible(!warning_->text().isEmpty());
   layout->addWidget(warning_);
@@ -69,7 +70,7 @@ void TableExportDialog::accept() {
   // Closed first, so the save dialog and any box stand alone over the main window.
   const TExportFile kind = Format();
   QDialog::accept();
-  form_.Protocol.ExportTable(kind);
+  protocol_.ExportTable(kind);
 }
 
 }  // namespace lot5::gui

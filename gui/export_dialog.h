@@ -12,7 +12,8 @@ class QLabel;
 class QRadioButton;
 
 namespace lot5 {
-class TForm1;
+class TProtocol;
+class TTankTableModel;
 }
 
 namespace lot5::gui {
@@ -20,7 +21,7 @@ namespace lot5::gui {
 class TableExportDialog : public QDialog {
   Q_OBJECT
  public:
-  TableExportDialog(TForm1& form, QWidget* parent);
+  TableExportDialog(const TTankTableModel& table, TProtocol& protocol, QWidget* parent);
 
   // The format chosen now.
   TExportFile Format() const;
@@ -32,7 +33,8 @@ class TableExportDialog : public QDialog {
   void accept() override;
 
  private:
-  TForm1& form_;
+  const TTankTableModel& table_;
+  TProtocol& protocol_;
   std::vector<QRadioButton*> choices_;
   QLabel* warning_;
 };

@@ -30,7 +30,7 @@ ExchangeLogWindow* ShowExchangeLog(MainWindow& window) {
       window.findChild<QObject*>(kLogHolderName, Qt::FindDirectChildrenOnly));
   if (!holder) holder = new LogHolder(&window);
   if (!holder->log) {
-    holder->log = new ExchangeLogWindow(window.Form());
+    holder->log = new ExchangeLogWindow(window.Form().ExchangeLog);
     holder->log->setAttribute(Qt::WA_QuitOnClose, false);
   }
   ExchangeLogWindow* log = holder->log;
@@ -43,7 +43,7 @@ ExchangeLogWindow* ShowExchangeLog(MainWindow& window) {
 BusScanDialog* OpenBusScan(MainWindow& window) {
   auto* dialog = window.findChild<BusScanDialog*>(kScanDialogName);
   if (!dialog) {
-    dialog = new BusScanDialog(window.Form(), &window);
+    dialog = new BusScanDialog(window.Form().BusScan, &window);
     dialog->setObjectName(kScanDialogName);
   }
   dialog->show();

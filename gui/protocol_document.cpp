@@ -22,6 +22,14 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
+// The document's name, in its page footers and its PDF title.
+constexpr const char* kDocumentName = "Протокол тарировки";
+
+// The table's headings: the point's number, then the protocol's columns.
+std::array<QString, 4> TableHeadings() {
+  return {"№", Q(kProtocolVolume) + ", л", Q(kProtocolLevelCode), Q(kProtocolFrequency)};
+}
+
 QFont DocFont(double points, bool bold = false) {
   QFont f("DejaVu Sans");
   f.setPointSizeF(points);
@@ -82,16 +90,16 @@ class ProtocolLayout {
     ++page_;
     y_ = 0;
     if (inTable_) {
-      Text(QRectF(0, y_, width_, LineHeight(body_)), body_, "Данные тарировки (продолжение)",
+      Text(QRectF(0, y_, width_, LineHeight(body_)), body_, Q(kProtocolTable) + " (продолжение)",
            Qt::AlignLeft | Qt::AlignVCenter);
       y_ += LineHeight(body_) * 1.3;
-      TableRow({"№", "Объем, л", "Число N", "Частота F"}, true);
+      TableRow(TableHeadings(), true);
     }
   }
 
   void Footer() {
     const QString regNumber = Q(c_.RegistrationNumber);
-    QString text = "Протокол тарировки";
+    QString text = kDocumentName;
     if (!regNumber.isEmpty()) text += ", гос. номер " + regNumber;
     text += QString(". Страница %1 из %2").arg(page_).arg(pageCount_);
     const QFont f = DocFont(8);
@@ -101,22 +109,22 @@ class ProtocolLayout {
 
   void Heading() {
     const QFont title = DocFont(16, true), sub = DocFont(12);
-    Text(QRectF(0, y_, width_, LineHeight(title)), title, "ПРОТОКОЛ", Qt::AlignHCenter);
+    Text(QRectF(0, y_, width_, LineHeight(title)), title, Q(kProtocolTitle), Qt::AlignHCenter);
     y_ += LineHeight(title);
-    Text(QRectF(0, y_, width_, LineHeight(sub)), sub, "тарировки датчика уровня", Qt::AlignHCenter);
+    Text(QRectF(0, y_, width_, LineHeight(sub)), sub, Q(kProtocolSubtitle), Qt::AlignHCenter);
     y_ += LineHeight(sub) + Mm(6);
   }
 
   void Fields() {
     const std::pair<QString, QString> fields[] = {
-        {"Дата", Q(ProtocolDateText(c_))},
-        {"Номер датчика (ID)", Q(ProtocolIdText(c_))},
-        {"Номер пломбы", Q(c_.Seal)},
-        {"Предприятие", Q(c_.Company)},
-        {"Автомобиль", Q(c_.Vehicle)},
-        {"Гос. номер", Q(c_.RegistrationNumber)},
-        {"Длина датчика уровня", Q(ProtocolLengthText(c_))},
-        {"Дискретность тарировки", Q(ProtocolStepText(c_))},
+        {Q(kProtocolDate), Q(ProtocolDateText(c_))},
+        {Q(kProtocolSensorId), Q(ProtocolIdText(c_))},
+        {Q(kProtocolSeal), Q(c_.Seal)},
+        {Q(kProtocolCompany), Q(c_.Company)},
+        {Q(kProtocolVehicle), Q(c_.Vehicle)},
+        {Q(kProtocolRegistrationNumber), Q(c_.RegistrationNumber)},
+        {Q(kProtocolLength), Q(ProtocolLengthText(c_))},
+        {Q(kProtocolStep), Q(ProtocolStepText(c_))},
     };
     double labelWidth = 0;
     for (const auto& [label, value] : fields)
@@ -164,10 +172,10 @@ class ProtocolLayout {
     const double headingHeight = LineHeight(tableHeading_) * 1.45;
     // The caption and heading never stand alone at the foot of a page.
     Ensure(caption + headingHeight + rowHeight);
-    Text(QRectF(0, y_, width_, caption), bold_,
-         "Данные тарировки:", Qt::AlignLeft | Qt::AlignVCenter);
+    Text(QRectF(0, y_, width_, caption), bold_, Q(kProtocolTable) + ":",
+         Qt::AlignLeft | Qt::AlignVCenter);
     y_ += caption;
-    TableRow({"№", "Объем, л", "Число N", "Частота F"}, true);
+    TableRow(TableHeadings(), true);
     inTable_ = true;
     for (size_t i = 0; i < c_.Rows.size(); ++i) {
       Ensure(rowHeight);
@@ -207,8 +215,8 @@ class ProtocolLayout {
 
   void Signatures() {
     const std::pair<QString, QString> lines[] = {
-        {"Тарировку выполнил", Q(c_.CalibratedBy)},
-        {"При тарировке присутствовал", Q(c_.Witness)},
+        {Q(kProtocolCalibratedBy), Q(c_.CalibratedBy)},
+        {Q(kProtocolWitness), Q(c_.Witness)},
     };
     const double h = LineHeight(body_) * 2.2;
     Ensure(h * 2);
@@ -266,7 +274,7 @@ QByteArray ProtocolPdf(const TProtocolContent& content) {
     writer.setResolution(300);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      QMarginsF(20, 15, 15, 15), QPageLayout::Millimeter));
-    writer.setTitle("Протокол тарировки " + Q(content.RegistrationNumber));
+    writer.setTitle(QString(kDocumentName) + " " + Q(content.RegistrationNumber));
     writer.setCreator("ЛОТ-5");
     if (PaintProtocol(writer, content) == 0) return {};
   }

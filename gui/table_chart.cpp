@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/form.h"
+#include "tank/table_model.h"
 
 namespace lot5::gui {
 
@@ -124,8 +124,8 @@ QString CurveDescription(const std::vector<TCurvePoint>& curve) {
   return text;
 }
 
-ChartWindow::ChartWindow(TForm1& form, QWidget* parent)
-    : QWidget(parent, Qt::Window), form_(form), tabs_(new QTabWidget(this)) {
+ChartWindow::ChartWindow(TTankTableModel& table, QWidget* parent)
+    : QWidget(parent, Qt::Window), table_(table), tabs_(new QTabWidget(this)) {
   setObjectName("ChartWindow");
   setWindowTitle("График тарировки");
   setAccessibleName("График тарировки");
@@ -144,12 +144,12 @@ ChartWindow::ChartWindow(TForm1& form, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(tabs_);
-  watch_ = form_.TankTable.WatchTable([this] { Refresh(); });
+  watch_ = table_.WatchTable([this] { Refresh(); });
   Refresh();
 }
 
 ChartWindow::~ChartWindow() {
-  form_.TankTable.UnwatchTable(watch_);
+  table_.UnwatchTable(watch_);
 }
 
 const TableChart& ChartWindow::Chart(ChartAxis axis) const {
@@ -161,7 +161,7 @@ QChartView* ChartWindow::View(ChartAxis axis) const {
 }
 
 void ChartWindow::Refresh() {
-  const std::vector<TCurvePoint> curve = TankCurve(form_.TankTable.Table);
+  const std::vector<TCurvePoint> curve = TankCurve(table_.Table);
   byCode_.Show(curve);
   byFrequency_.Show(curve);
   const QString description = CurveDescription(curve);

@@ -17,7 +17,7 @@ class QChartView;
 class QTabWidget;
 
 namespace lot5 {
-class TForm1;
+class TTankTableModel;
 }
 
 namespace lot5::gui {
@@ -60,7 +60,7 @@ QString CurveDescription(const std::vector<TCurvePoint>& curve);
 class ChartWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit ChartWindow(TForm1& form, QWidget* parent = nullptr);
+  explicit ChartWindow(TTankTableModel& table, QWidget* parent = nullptr);
   ~ChartWindow() override;
 
   const TableChart& Chart(ChartAxis axis) const;
@@ -70,7 +70,7 @@ class ChartWindow : public QWidget {
  private:
   void Refresh();
 
-  TForm1& form_;
+  TTankTableModel& table_;
   int watch_ = 0;
   QTabWidget* tabs_;
   TableChart byCode_{ChartAxis::LevelCode};

@@ -9,10 +9,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include "app/form.h"
 #include "gui/export_dialog.h"
 #include "gui/protocol_document.h"
 #include "gui/table_chart.h"
+#include "report/protocol.h"
 #include "report/protocol_content.h"
 #include "report/table_export.h"
 
@@ -22,12 +22,19 @@ namespace {
 constexpr const char* kMsgCannotPrint = "Протокол не удается напечатать";
 }  // namespace
 
-TableMenu::TableMenu(TForm1& form, QAbstractItemView* grid, QWidget* window)
-    : QObject(window), form_(form), grid_(grid), window_(window), menu_(new QMenu(window)) {
+TableMenu::TableMenu(TProtocol& protocol, TTankTableModel& table, TMessageBoxes& boxes,
+                     QAbstractItemView* grid, QWidget* window)
+    : QObject(window),
+      protocol_(protocol),
+      table_(table),
+      boxes_(boxes),
+      grid_(grid),
+      window_(window),
+      menu_(new QMenu(window)) {
   menu_->setObjectName("TableMenu");
   menu_->setAccessibleName("Меню таблицы тарировки");
   chart_ = menu_->addAction("График тарировки", this, [this] { ShowChart(); });
-  csv_ = menu_->addAction("Экспорт в CSV…", this, [this] { form_.Protocol.ExportTankTableCsv(); });
+  csv_ = menu_->addAction("Экспорт в CSV…", this, [this] { protocol_.ExportTankTableCsv(); });
   export_ = menu_->addAction("Экспорт таблицы…", this, [this] { ExportTable(); });
   menu_->addSeparator();
   pdf_ = menu_->addAction("Протокол в PDF…", this, [this] { SaveProtocolPdf(); });
@@ -51,12 +58,12 @@ TableMenu::TableMenu(TForm1& form, QAbstractItemView* grid, QWidget* window)
     connect(grid_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { Open(grid_->viewport()->mapToGlobal(pos)); });
   }
-  watch_ = form_.TankTable.WatchTable([this] { UpdateItems(); });
+  watch_ = table_.WatchTable([this] { UpdateItems(); });
   UpdateItems();
 }
 
 TableMenu::~TableMenu() {
-  form_.TankTable.UnwatchTable(watch_);
+  table_.UnwatchTable(watch_);
 }
 
 ChartWindow* TableMenu::Chart() const {
@@ -64,7 +71,7 @@ ChartWindow* TableMenu::Chart() const {
 }
 
 void TableMenu::UpdateItems() {
-  const bool enabled = form_.Protocol.TableMenuEnabled();
+  const bool enabled = protocol_.TableMenuEnabled();
   for (QAction* a : {chart_, csv_, export_, pdf_, print_}) a->setEnabled(enabled);
 }
 
@@ -95,21 +102,21 @@ bool TableMenu::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TableMenu::ShowChart() {
-  if (!form_.Protocol.TableMenuEnabled()) return;
-  if (!chartWindow_) chartWindow_ = new ChartWindow(form_, window_);
+  if (!protocol_.TableMenuEnabled()) return;
+  if (!chartWindow_) chartWindow_ = new ChartWindow(table_, window_);
   chartWindow_->show();
   chartWindow_->raise();
   chartWindow_->activateWindow();
 }
 
 void TableMenu::ExportTable() {
-  if (!form_.Protocol.TableMenuEnabled()) return;
+  if (!protocol_.TableMenuEnabled()) return;
   // A dialog closed a moment ago may not be deleted yet.
   if (exportDialog_ && exportDialog_->isVisible()) {
     exportDialog_->raise();
     return;
   }
-  auto* dialog = new TableExportDialog(form_, window_);
+  auto* dialog = new TableExportDialog(table_, protocol_, window_);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   exportDialog_ = dialog;
   dialog->open();
@@ -120,25 +127,25 @@ QDialog* TableMenu::ExportDialog() const {
 }
 
 void TableMenu::SaveProtocolPdf() {
-  if (!form_.Protocol.TableMenuEnabled()) return;
-  const auto path = form_.Protocol.ChooseExportFile(TExportFile::Pdf);
+  if (!protocol_.TableMenuEnabled()) return;
+  const auto path = protocol_.ChooseExportFile(TExportFile::Pdf);
   if (!path) return;
-  const QByteArray pdf = ProtocolPdf(form_.Protocol.GatherContent());
+  const QByteArray pdf = ProtocolPdf(protocol_.GatherContent());
   if (pdf.isEmpty()) {
-    form_.Boxes.Show(MsgCannotWriteExport(*path));
+    boxes_.Show(MsgCannotWriteExport(*path));
     return;
   }
-  form_.Protocol.WriteExportFile(*path, pdf.toStdString());
+  protocol_.WriteExportFile(*path, pdf.toStdString());
 }
 
 void TableMenu::PrintProtocol() {
-  if (!form_.Protocol.TableMenuEnabled()) return;
+  if (!protocol_.TableMenuEnabled()) return;
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageSize(QPageSize(QPageSize::A4));
   printer.setDocName("Протокол тарировки");
   if (!ChoosePrinter || !ChoosePrinter(printer)) return;
-  if (PaintProtocol(printer, form_.Protocol.GatherContent()) == 0) {
-    form_.Boxes.Show(kMsgCannotPrint);
+  if (PaintProtocol(printer, protocol_.GatherContent()) == 0) {
+    boxes_.Show(kMsgCannotPrint);
   }
 }
 

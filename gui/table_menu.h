@@ -15,7 +15,9 @@ class QPrinter;
 class QWidget;
 
 namespace lot5 {
-class TForm1;
+class TMessageBoxes;
+class TProtocol;
+class TTankTableModel;
 }
 
 namespace lot5::gui {
@@ -26,7 +28,8 @@ class TableMenu : public QObject {
   Q_OBJECT
  public:
   // `grid` renders StringGrid1; `window` owns the chart window and the dialogs.
-  TableMenu(TForm1& form, QAbstractItemView* grid, QWidget* window);
+  TableMenu(TProtocol& protocol, TTankTableModel& table, TMessageBoxes& boxes,
+            QAbstractItemView* grid, QWidget* window);
   ~TableMenu() override;
 
   QMenu* Menu() const { return menu_; }
@@ -64,7 +67,9 @@ class TableMenu : public QObject {
   // Where the keyboard opens the menu: at the current row, else at the grid's corner.
   QPoint KeyboardMenuPos() const;
 
-  TForm1& form_;
+  TProtocol& protocol_;
+  TTankTableModel& table_;
+  TMessageBoxes& boxes_;
   QAbstractItemView* grid_;
   QWidget* window_;
   QMenu* menu_;

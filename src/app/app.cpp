@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "sensor/parameter_texts.h"
+#include "sensor/sensor_number.h"
 #include "text/file_write.h"
 #include "text/ini_file.h"
 
@@ -230,7 +232,7 @@ void TApp::VrMediaButton1Click() {
 
 void TApp::VrMediaButton2Click() {
   const int64_t v = d_.Tab.RxSpinEdit2.Value();
-  if (v < 0 || v >= 256) {
+  if (!ValidSensorNumber(v)) {
     d_.Line.ShowError(kMsgBadSensorNumber);
     return;
   }
@@ -255,7 +257,7 @@ void TApp::VrShadowButton1Click() {
 
 void TApp::SearchStep() {
   const int64_t v = d_.Tab.RxSpinEdit2.Value();
-  if (v != 255) {
+  if (v != kLastSensorNumber) {
     // A typed number may be as large as the editor reads; the next one must not wrap.
     d_.Tab.RxSpinEdit2.SetValue(SaturatingAdd(v, 1));
     d_.Link.ReadParametersAt(static_cast<uint8_t>(d_.Tab.RxSpinEdit2.Value() & 0xFF), true);
@@ -306,10 +308,8 @@ void TApp::ParametersDecoded(const TSensorParameters& p) {
   d_.Tab.VrMediaButton2.SetEnabled(true);
   d_.Tab.VrShadowButton1.SetVisible(false);
   d_.Tab.VrShadowButton2.SetVisible(false);
-  d_.Line.StaticText30.SetCaption(p.Version == 0
-                                      ? std::string()
-                                      : " Версия ДУ = " + std::to_string(p.Version / 10) + "." +
-                                            std::to_string(p.Version % 10));
+  const std::string version = ParameterTexts(p).Version;
+  d_.Line.StaticText30.SetCaption(version.empty() ? std::string() : " Версия ДУ = " + version);
 }
 
 void TApp::FirstContact(uint8_t number) {

@@ -53,7 +53,7 @@ void TCalibration::BitBtn4Click() {
 void TCalibration::BitBtn2Click() {
   const int32_t f = sensor_.GaugeFrequency;
   const TSensorValues& s = sensor_;
-  if (f < s.FMin || f > s.FMax) {
+  if (!FrequencyWithinLimits(f, s.FMin, s.FMax)) {
     tab_.StaticText7.SetVisible(false);
     tab_.StaticText8.SetVisible(false);
     tab_.StaticText11.SetVisible(true);
@@ -80,7 +80,7 @@ void TCalibration::BitBtn2Click() {
 void TCalibration::BitBtn3Click() {
   const int32_t f = sensor_.GaugeFrequency;
   const TSensorValues& s = sensor_;
-  if (f < s.FMin || f > s.FMax) {
+  if (!FrequencyWithinLimits(f, s.FMin, s.FMax)) {
     tab_.StaticText9.SetVisible(false);
     tab_.StaticText10.SetVisible(false);
     tab_.StaticText23.SetVisible(true);

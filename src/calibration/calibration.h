@@ -6,6 +6,7 @@
 
 #include "link/link.h"
 #include "platform/work_folders.h"
+#include "sensor/frequency_limits.h"
 #include "sensor/sensor_status.h"
 #include "view/message_boxes.h"
 #include "view/views.h"
@@ -20,7 +21,8 @@ constexpr bool SpanTooSmall(int64_t f1, int64_t f2) {
 }
 // Both frequencies within the sensor's limits and far enough apart.
 constexpr bool PairAcceptable(int64_t f1, int64_t f2, int64_t fMin, int64_t fMax) {
-  return fMin <= f1 && f1 <= fMax && fMin <= f2 && f2 <= fMax && !SpanTooSmall(f1, f2);
+  return FrequencyWithinLimits(f1, fMin, fMax) && FrequencyWithinLimits(f2, fMin, fMax) &&
+         !SpanTooSmall(f1, f2);
 }
 
 // Code range (1024, 2048 or 4096) for the span F1 - F2 of a calibration pair.

@@ -49,7 +49,7 @@ class IClock {
   virtual int64_t SteadyMs() const = 0;
   // The local time of day in milliseconds since midnight.
   virtual int64_t TimeOfDayMs() const = 0;
-  // The local time of day in whole seconds (names of archived tables).
+  // The local time of day in whole seconds (the stamps in file names).
   LocalTime TimeOfDay() const {
     const int64_t s = TimeOfDayMs() / 1000;
     return {static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60)};

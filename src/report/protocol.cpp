@@ -17,16 +17,19 @@ namespace {
 // One table cell on each side, or one on the left with an empty right half whose last cell is
 // 10 or 11 spaces wide.
 std::string BothCells(const TTankPoint& left, const TTankPoint& right) {
-  return FormatText("| %05d |  %04d   |  %05d    |  | %05d |  %04d   |  %05d    |\n", left.Volume,
-                    left.LevelCode, left.Frequency, right.Volume, right.LevelCode, right.Frequency);
+  const TProtocolCells l = ProtocolCells(left), r = ProtocolCells(right);
+  return FormatText("| %s |  %s   |  %s    |  | %s |  %s   |  %s    |\n", l.Volume, l.LevelCode,
+                    l.Frequency, r.Volume, r.LevelCode, r.Frequency);
 }
 std::string LeftCellNarrow(const TTankPoint& row) {
-  return FormatText("| %05d |  %04d   |  %05d    |  |       |         |          |\n", row.Volume,
-                    row.LevelCode, row.Frequency);
+  const TProtocolCells l = ProtocolCells(row);
+  return FormatText("| %s |  %s   |  %s    |  |       |         |          |\n", l.Volume,
+                    l.LevelCode, l.Frequency);
 }
 std::string LeftCellWide(const TTankPoint& row) {
-  return FormatText("| %05d |  %04d   |  %05d    |  |       |         |           |\n", row.Volume,
-                    row.LevelCode, row.Frequency);
+  const TProtocolCells l = ProtocolCells(row);
+  return FormatText("| %s |  %s   |  %s    |  |       |         |           |\n", l.Volume,
+                    l.LevelCode, l.Frequency);
 }
 
 // The left column runs down the first half, the right column down the second; an odd count
@@ -50,25 +53,27 @@ std::string ProtocolText(const TProtocolContent& c) {
   const std::string separator =
       FormatText("-------------------------------  -------------------------------\n");
   std::string text;
-  text += FormatText("                          ПРОТОКОЛ\n");
-  text += FormatText("                тарировки датчика уровня\n");
-  text += FormatText("Дата %02d.%02d.%02dг.\n", c.Date.Day, c.Date.Month, c.Date.Year - 2000);
-  text += FormatText("Номер датчика (ID)  %02d %02d %05d\n", c.Id1, c.Id2, c.Id3);
-  text += FormatText("Номер пломбы   %s\n", c.Seal);
-  text += FormatText("Предприятие         %s\n", c.Company);
-  text += FormatText("Автомобиль   %s       Гос. номер   %s\n", c.Vehicle, c.RegistrationNumber);
-  text += c.Length != 0 ? FormatText("Длина датчика уровня %4d мм.\n", c.Length)
-                        : FormatText("Длина датчика уровня      НЕ ВВЕДЕНА\n");
-  text += FormatText("Дискретность тарировки:  %3d литров\n\n\n", c.Step);
-  text += FormatText("Данные тарировки:\n");
+  text += FormatText("                          %s\n", kProtocolTitle);
+  text += FormatText("                %s\n", kProtocolSubtitle);
+  text += FormatText("%s %s\n", kProtocolDate, ProtocolDateText(c));
+  text += FormatText("%s  %s\n", kProtocolSensorId, ProtocolIdText(c));
+  text += FormatText("%s   %s\n", kProtocolSeal, c.Seal);
+  text += FormatText("%s         %s\n", kProtocolCompany, c.Company);
+  text += FormatText("%s   %s       %s   %s\n", kProtocolVehicle, c.Vehicle,
+                     kProtocolRegistrationNumber, c.RegistrationNumber);
+  text += c.Length != 0 ? FormatText("%s %4d %s\n", kProtocolLength, c.Length, kProtocolLengthUnit)
+                        : FormatText("%s      %s\n", kProtocolLength, kProtocolNoLength);
+  text += FormatText("%s:  %3d %s\n\n\n", kProtocolStep, c.Step, kProtocolStepUnit);
+  text += FormatText("%s:\n", kProtocolTable);
   text += separator;
-  text += FormatText("| Объем | Число N | Частота F |  | Объем | Число N | Частота F |\n");
+  text += FormatText("| %s | %s | %s |  | %s | %s | %s |\n", kProtocolVolume, kProtocolLevelCode,
+                     kProtocolFrequency, kProtocolVolume, kProtocolLevelCode, kProtocolFrequency);
   text += separator;
   text += TableLines(c.Rows);
   text += FormatText("-------------------------------  --------------------------------\n");
   text += FormatText("\n\n");
-  text += FormatText("Тарировку выполнил        _______________%s\n", c.CalibratedBy);
-  text += FormatText("При тарировке присутствовал_______________%s\n", c.Witness);
+  text += FormatText("%s        _______________%s\n", kProtocolCalibratedBy, c.CalibratedBy);
+  text += FormatText("%s_______________%s\n", kProtocolWitness, c.Witness);
   return text;
 }
 

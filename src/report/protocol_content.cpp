@@ -24,11 +24,12 @@ std::string ProtocolIdText(const TProtocolContent& c) {
 }
 
 std::string ProtocolLengthText(const TProtocolContent& c) {
-  return c.Length != 0 ? Field("%d мм.", c.Length) : std::string("НЕ ВВЕДЕНА");
+  return c.Length != 0 ? Field("%d %s", c.Length, kProtocolLengthUnit)
+                       : std::string(kProtocolNoLength);
 }
 
 std::string ProtocolStepText(const TProtocolContent& c) {
-  return Field("%d литров", c.Step);
+  return Field("%d %s", c.Step, kProtocolStepUnit);
 }
 
 TProtocolCells ProtocolCells(const TTankPoint& row) {

@@ -11,6 +11,27 @@
 
 namespace lot5 {
 
+// The protocol's words, the same in the text file and in the printed document (UTF-8).
+inline constexpr const char* kProtocolTitle = "ПРОТОКОЛ";
+inline constexpr const char* kProtocolSubtitle = "тарировки датчика уровня";
+inline constexpr const char* kProtocolDate = "Дата";
+inline constexpr const char* kProtocolSensorId = "Номер датчика (ID)";
+inline constexpr const char* kProtocolSeal = "Номер пломбы";
+inline constexpr const char* kProtocolCompany = "Предприятие";
+inline constexpr const char* kProtocolVehicle = "Автомобиль";
+inline constexpr const char* kProtocolRegistrationNumber = "Гос. номер";
+inline constexpr const char* kProtocolLength = "Длина датчика уровня";
+inline constexpr const char* kProtocolLengthUnit = "мм.";
+inline constexpr const char* kProtocolNoLength = "НЕ ВВЕДЕНА";
+inline constexpr const char* kProtocolStep = "Дискретность тарировки";
+inline constexpr const char* kProtocolStepUnit = "литров";
+inline constexpr const char* kProtocolTable = "Данные тарировки";
+inline constexpr const char* kProtocolVolume = "Объем";
+inline constexpr const char* kProtocolLevelCode = "Число N";
+inline constexpr const char* kProtocolFrequency = "Частота F";
+inline constexpr const char* kProtocolCalibratedBy = "Тарировку выполнил";
+inline constexpr const char* kProtocolWitness = "При тарировке присутствовал";
+
 struct TProtocolContent {
   LocalDate Date;
   int32_t Id1 = 0, Id2 = 0, Id3 = 0;  // the sensor's identity

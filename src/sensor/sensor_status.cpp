@@ -1,17 +1,10 @@
 #include "sensor/sensor_status.h"
 
-#include <cstdio>
 #include <string>
 
-namespace lot5 {
+#include "sensor/parameter_texts.h"
 
-namespace {
-std::string ZeroPadded(int32_t v, int digits) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.*d", digits, v);
-  return buf;
-}
-}  // namespace
+namespace lot5 {
 
 void TSensorStatus::Start() {
   panel_.VrGauge1.SetPosition(0);
@@ -44,42 +37,38 @@ void TSensorStatus::IdentityReceived(const TSensorIdentity& id) {
 
 void TSensorStatus::ParametersDecoded(const TSensorParameters& p) {
   ShowStale(false);
+  const TParameterTexts t = ParameterTexts(p);
   TSensorValues& v = values_;
   v.Id1 = p.Id1;
   v.Id2 = p.Id2;
   v.Id3 = p.Id3;
-  panel_.StaticText12.SetCaption(ZeroPadded(v.Id1, 2));
-  panel_.StaticText13.SetCaption(ZeroPadded(v.Id2, 2));
-  panel_.StaticText14.SetCaption(ZeroPadded(v.Id3, 5));
+  panel_.StaticText12.SetCaption(t.Id1);
+  panel_.StaticText13.SetCaption(t.Id2);
+  panel_.StaticText14.SetCaption(t.Id3);
 
   v.FMax = p.FMax;
   v.FMin = p.FMin;
-  panel_.StaticText20.SetCaption(std::to_string(v.FMax));
-  panel_.StaticText19.SetCaption(std::to_string(v.FMin));
+  panel_.StaticText20.SetCaption(t.FMax);
+  panel_.StaticText19.SetCaption(t.FMin);
 
-  panel_.StaticText17.SetCaption(p.OutputOff ? "OFF" : "ON");
+  panel_.StaticText17.SetCaption(t.Uout);
 
   v.Temperature = p.Temperature;
-  panel_.StaticText25.SetCaption(std::to_string(v.Temperature));
+  panel_.StaticText25.SetCaption(t.Temperature);
 
   v.CodeRange = p.CodeRange;
-  static const char* const kRange[3] = {"1024", "2048", "4096"};
-  if (v.CodeRange < 3) {
-    panel_.StaticText18.SetCaption(kRange[v.CodeRange]);
-  } else {
-    panel_.StaticText18.SetCaption("ERROR");
-  }
-  panel_.StaticText26.SetCaption(p.LongAveraging ? "25" : "12");
+  panel_.StaticText18.SetCaption(t.CodeRange);
+  panel_.StaticText26.SetCaption(t.Averaging);
 
   v.FEmpty = p.FEmpty;
   v.FFull = p.FFull;
-  panel_.StaticText28.SetCaption(std::to_string(v.FEmpty));
-  panel_.StaticText27.SetCaption(std::to_string(v.FFull));
+  panel_.StaticText28.SetCaption(t.FEmpty);
+  panel_.StaticText27.SetCaption(t.FFull);
 
   v.Version = p.Version;
   if (p.OutputForm != v.OutputForm) {
     v.OutputForm = p.OutputForm;
-    panel_.StaticText15.SetCaption(p.OutputForm == 0 ? "Code" : "Litre");
+    panel_.StaticText15.SetCaption(t.OutputForm);
   }
 }
 

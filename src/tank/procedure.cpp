@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "sensor/frequency_limits.h"
 #include "text/work_file_name.h"
 
 namespace fs = std::filesystem;
@@ -139,7 +140,7 @@ void TTankProcedure::BitBtn10Click() {
   const TSensorValues& s = d_.Sensor;
   const int32_t frequency = s.GaugeFrequency;
   const int32_t levelCode = s.LevelCode;
-  if (frequency < s.FMin || frequency > s.FMax) {
+  if (!FrequencyWithinLimits(frequency, s.FMin, s.FMax)) {
     d_.Line.Lock();
     d_.Line.ShowError(frequency < s.FMin ? kMsgFrequencyBelowMin : kMsgFrequencyAboveMax);
     return;

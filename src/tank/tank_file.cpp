@@ -1,8 +1,8 @@
 #include "tank/tank_file.h"
 
-#include <cstdio>
 #include <filesystem>
 
+#include "platform/date_time_stamp.h"
 #include "text/file_write.h"
 #include "text/work_file_name.h"
 
@@ -85,13 +85,9 @@ bool TTankFile::ArchiveTankFile() {
   std::error_code ec;
   // Only a table can be kept; whatever else stands there makes the write fail as before.
   if (!fs::is_regular_file(table, ec)) return true;
-  const LocalDate d = clock_.Today();
-  const LocalTime t = clock_.TimeOfDay();
   const fs::path folder = fs::path(folders_.TablesFolder) / kArchiveFolderName;
-  char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "_%04d-%02d-%02d_%02d-%02d-%02d", d.Year, d.Month, d.Day,
-                t.Hour, t.Minute, t.Second);
-  const std::string stem = table.stem().string() + stamp;
+  const std::string stem =
+      table.stem().string() + "_" + DateTimeStamp(clock_.Today(), clock_.TimeOfDay());
   fs::path copy = folder / (stem + kTankFileExtension);
   // An archived table is never overwritten.
   for (int n = 2; fs::exists(copy, ec); ++n) {

@@ -15,7 +15,7 @@ std::string TBusScan::Start(int from, int to) {
   if (!d_.Port.IsOpen()) return kScanPortClosed;
   if (d_.Link.Searching()) return kScanSearchRunning;
   if (d_.Link.TableWriteUnderWay()) return kScanTableWrite;
-  if (from < 0 || to > 255 || from > to) return kScanBadRange;
+  if (from < kFirstSensorNumber || to > kLastSensorNumber || from > to) return kScanBadRange;
   first_ = from;
   last_ = to;
   current_ = from;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "link/link.h"
+#include "sensor/sensor_number.h"
 
 namespace lot5 {
 
@@ -72,7 +73,7 @@ class TBusScan : private ILinkEvents {
   TDeps d_;
   TPhase phase_ = TPhase::Idle;
   bool stopAsked_ = false;
-  int first_ = 0, last_ = 255, current_ = 0;
+  int first_ = kFirstSensorNumber, last_ = kLastSensorNumber, current_ = kFirstSensorNumber;
   uint8_t chosen_ = 0;
   std::vector<TScanRow> rows_;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/date_time_stamp.h"
 #include "text/file_write.h"
 #include "text/work_file_name.h"
 
@@ -163,13 +164,7 @@ std::string TExchangeLog::Text() const {
 }
 
 std::string TExchangeLog::ProposedFileName() const {
-  const LocalDate d = d_.Clock.Today();
-  const int64_t t = d_.Clock.TimeOfDayMs();
-  char name[64];
-  std::snprintf(name, sizeof name, "L_%04d-%02d-%02d_%02d-%02d-%02d.txt", d.Year, d.Month, d.Day,
-                static_cast<int>(t / 3600000 % 24), static_cast<int>(t / 60000 % 60),
-                static_cast<int>(t / 1000 % 60));
-  return name;
+  return "L_" + DateTimeStamp(d_.Clock.Today(), d_.Clock.TimeOfDay()) + ".txt";
 }
 
 void TExchangeLog::SaveClick() {

@@ -77,10 +77,10 @@ TEST(FieldToolsThroughTheWindows, ScanPickAndTheLogOfTheSession) {
   ASSERT_EQ(table->rowCount(), 3);
   EXPECT_EQ(table->item(0, 0)->text().toStdString(), "1");
   EXPECT_EQ(table->item(1, 0)->text().toStdString(), "7");
-  EXPECT_EQ(table->item(1, 3)->text().toStdString(), "346");  // the second sensor's identity
+  EXPECT_EQ(table->item(1, 3)->text().toStdString(), "00346");  // the second sensor's identity
   EXPECT_EQ(table->item(2, 0)->text().toStdString(), "12");
   EXPECT_EQ(table->item(2, 1)->text().toStdString(), kScanCollision);
-  EXPECT_EQ(table->item(1, 3)->data(Qt::AccessibleTextRole).toString().toStdString(), "Id3: 346");
+  EXPECT_EQ(table->item(1, 3)->data(Qt::AccessibleTextRole).toString().toStdString(), "Id3: 00346");
 
   // The collision cannot be chosen; sensor 7 can.
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
