@@ -218,7 +218,7 @@ void TCalibration::BitBtn14Click() {
 }
 
 void TCalibration::FrequenciesWritten() {
-  line_.StaticText2.SetColor(clBtnFace);  // the text stays
+  line_.Calm();
   tab_.StaticText29.SetCaption("Откалибровано для диапазона " +
                                std::to_string(RangeSizeForSpan(Pair.F1, Pair.F2)));
   verifyPending_ = true;

@@ -230,6 +230,8 @@ class TStatusLine {
   // Yellow message line with the text.
   void ShowError(const std::string& text) { Show(text, clYellow); }
   void Show(const std::string& text, TColor background);
+  // The text stays on the normal background.
+  void Calm() { StaticText2.SetColor(clBtnFace); }
   void Clear();
   // Clears the message line only when it shows this text.
   void ClearIfShowing(const std::string& text);
