@@ -108,6 +108,10 @@ void TLink::Ask(uint8_t command, TPayloadSource payload, TPayloadSource followPa
   if (info.PayloadFrom == TPayloadFrom::Operator && !payload) {
     throw std::logic_error("operator request without its payload");
   }
+  // F1's acknowledgement asks for F2, whose payload must travel with F1's request.
+  if (info.Follow == TFollow::AskFullFrequency && !followPayload) {
+    throw std::logic_error("F1 asked without F2's payload");
+  }
   for (TAsked& a : asked_) {
     if (a.Command != command) continue;
     // Asked again before it went: the later values hold.

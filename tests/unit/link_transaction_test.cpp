@@ -2,6 +2,7 @@
 // the link's listeners.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,16 @@ TEST(LinkTransactions, ARequestCarriesItsNumberPurposeAndDeadline) {
   const int64_t sentAt = s.Port.Sent.back().Time;
   EXPECT_EQ(s.Link.InHand().Command(), 7);
   EXPECT_EQ(s.Link.InHand().Deadline, sentAt + 3000);
+}
+
+TEST(LinkTransactions, AnOperatorsRequestNeedsItsPayloadsSource) {
+  LinkRig r;
+  const TPayloadSource two = [] { return std::vector<uint8_t>{0x20, 0x4E}; };
+  EXPECT_THROW(r.Link.Ask(cmd::SetOutputForm), std::logic_error);
+  // F2 follows F1's acknowledgement, so its payload travels with F1.
+  EXPECT_THROW(r.Link.Ask(cmd::WriteEmptyFrequency, two), std::logic_error);
+  EXPECT_NO_THROW(r.Link.Ask(cmd::WriteEmptyFrequency, two, two));
+  EXPECT_NO_THROW(r.Link.Ask(cmd::ReadParameters));
 }
 
 class NamedListener : public ILinkEvents {
