@@ -129,22 +129,31 @@ void TCalibration::BitBtn5Click() {
 
 void TCalibration::ComboBox3Click() {
   if (sensor_.OutputForm != 0) {
-    // Litres: only the frequency scale.
-    tab_.ComboBox3.SetItemIndex(0);
-    tab_.Panel4.SetVisible(true);
-    tab_.Panel2.SetVisible(false);
+    ShowFrequencyScale();
   } else {
     tab_.Panel4.SetVisible(tab_.ComboBox3.ItemIndex() == 0);
     tab_.Panel2.SetVisible(tab_.ComboBox3.ItemIndex() == 1);
   }
-  status_.SetCodeScale(tab_.ComboBox3.ItemIndex() == 1);
+  status_.SetCodeScale(OnCodeScale());
   status_.HoldGaugeFrequency();
   UpdateLevelGauge();
 }
 
+bool TCalibration::OnCodeScale() const {
+  return sensor_.OutputForm == 0 && tab_.ComboBox3.ItemIndex() == 1;
+}
+
+void TCalibration::ShowFrequencyScale() {
+  // Litres: only the frequency scale.
+  tab_.ComboBox3.SetItemIndex(0);
+  tab_.Panel4.SetVisible(true);
+  tab_.Panel2.SetVisible(false);
+  status_.SetCodeScale(false);
+}
+
 void TCalibration::UpdateLevelGauge() {
   const TSensorValues& v = sensor_;
-  if (v.OutputForm != 0 || tab_.ComboBox3.ItemIndex() != 1) {
+  if (!OnCodeScale()) {
     // Single-precision rounding as the gauge always did; the divisor 34000 is deliberate.
     const float scaled = static_cast<float>((35000 - v.GaugeFrequency) * 100 * (1.0 / 34000));
     tab_.VrGauge2.SetPosition(static_cast<int64_t>(std::trunc(static_cast<double>(scaled) + 0.5)));
@@ -236,12 +245,8 @@ void TCalibration::ParametersDecoded(const TSensorParameters& p) {
     if (p.OutputForm == 0) {
       tab_.ComboBox3.SetEnabled(true);
     } else {
-      // Litres: only the frequency scale.
-      tab_.ComboBox3.SetItemIndex(0);
-      tab_.Panel4.SetVisible(true);
-      tab_.Panel2.SetVisible(false);
+      ShowFrequencyScale();
       tab_.ComboBox3.SetEnabled(false);
-      status_.SetCodeScale(false);
     }
   }
   if (!verifyPending_) return;

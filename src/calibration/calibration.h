@@ -83,6 +83,9 @@ class TCalibration : private ILinkEvents {
   void FrequenciesWritten() override;
   void ParametersDecoded(const TSensorParameters& p) override;
   void ReadingReceived(const TSensorReading& r, bool streamed) override;
+  // The level gauge shows codes: a sensor giving codes and the code scale chosen.
+  bool OnCodeScale() const;
+  void ShowFrequencyScale();
   void UpdateLevelGauge();
   void HideReadouts();
 

@@ -96,7 +96,6 @@ void TLink::ReadParametersAt(uint8_t address, bool search) {
 
 void TLink::EndSearch() {
   StopTimers({TimerId::Scheduler, TimerId::ResponseTimeout});
-  tx_.TimeOuts = 0;
   End(TRequestVerdict::TimedOut);
 }
 
@@ -276,21 +275,20 @@ void TLink::ProcessResponse() {
       Tell(&ILinkEvents::ReadingReceived, DecodeReading(frame), false);
       break;
     case cmd::StartPolling:
-      OnReading();
+      OnReading(answersRequest);
       break;
     default:
-      if (L == 2) OnAcknowledge(*info, frame[3]);
+      if (L == 2) OnAcknowledge(*info, frame[3], answersRequest);
       break;
   }
 }
 
-void TLink::OnAcknowledge(const TCommandInfo& info, uint8_t status) {
+void TLink::OnAcknowledge(const TCommandInfo& info, uint8_t status, bool answered) {
   if (status != 0) {
     RepeatOrDrop(info, status);
     return;
   }
   FrameReceived(TFrameVerdict::Answer);
-  const bool answered = tx_.Command() == info.Code && !tx_.Awaiting;
   if (answered) End(TRequestVerdict::Answered);
   if (info.ClearsMessage) Tell(&ILinkEvents::MessageCleared);
   switch (info.Follow) {
@@ -301,7 +299,8 @@ void TLink::OnAcknowledge(const TCommandInfo& info, uint8_t status) {
       break;
     case TFollow::AskFullFrequency:
       clock_.StartTimer(TimerId::Scheduler, kSchedulerTickMs);
-      Ask(cmd::WriteFullFrequency, answered ? tx_.FollowPayload : TPayloadSource{});
+      // Only F1's own answer gets here; F2's payload came with F1's request.
+      Ask(cmd::WriteFullFrequency, tx_.FollowPayload);
       return;
     case TFollow::FrequenciesWritten:
       Tell(&ILinkEvents::FrequenciesWritten);
@@ -363,7 +362,7 @@ void TLink::OnParameters() {
   tx_.SendWhenHandled = true;
 }
 
-void TLink::OnReading() {
+void TLink::OnReading(bool answered) {
   const TSensorReading reading = DecodeReading(receiver_.Buffer.data());
   if (tx_.Awaiting && tx_.Command() != cmd::StartPolling) {
     // A reading still on the line after another request went out: shown, but it must not
@@ -373,7 +372,7 @@ void TLink::OnReading() {
     return;
   }
   FrameReceived(TFrameVerdict::Answer);
-  if (tx_.Command() == cmd::StartPolling) End(TRequestVerdict::Answered);
+  if (answered) End(TRequestVerdict::Answered);
   if (state_ == TLinkState::lsStartPolling) {
     state_ = TLinkState::lsPolling;
     Tell(&ILinkEvents::StreamUp);

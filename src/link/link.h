@@ -251,9 +251,10 @@ class TLink {
   void ProbeTimedOut();
   void ProcessResponse();
   void RepeatOrDrop(const TCommandInfo& info, uint8_t status);
-  void OnAcknowledge(const TCommandInfo& info, uint8_t status);
+  // `answered`: the frame answers the request in hand.
+  void OnAcknowledge(const TCommandInfo& info, uint8_t status, bool answered);
   void OnParameters();
-  void OnReading();
+  void OnReading(bool answered);
   void ContinueAfterAccess();
   void FallBackToParameters();
   void DropLink(const std::string& message);

@@ -144,8 +144,6 @@ void TLink::BeginScan() {
   End(TRequestVerdict::Superseded);
   tx_.Awaiting = false;
   tx_.SendWhenHandled = false;
-  tx_.TimeOuts = 0;
-  tx_.Repeats = 0;
   receiver_.Reset();
   scanning_ = true;
 }

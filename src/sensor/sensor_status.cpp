@@ -92,10 +92,8 @@ void TSensorStatus::ReadingReceived(const TSensorReading& r, bool) {
 }
 
 void TSensorStatus::HoldGaugeFrequency() {
-  // The frequency scale ends at 35000; only a sensor giving codes shows the code scale.
-  if (values_.OutputForm != 0 || !codeScale_) {
-    if (values_.GaugeFrequency > 35000) values_.GaugeFrequency = 35000;
-  }
+  // The frequency scale ends at 35000.
+  if (!codeScale_ && values_.GaugeFrequency > 35000) values_.GaugeFrequency = 35000;
 }
 
 }  // namespace lot5

@@ -34,8 +34,8 @@ class TSensorStatus : private ILinkEvents {
   // Values kept from a link that is down are greyed, their texts kept; fresh ones are not.
   void ShowStale(bool stale);
   bool Stale() const { return stale_; }
-  // The level gauge reads codes (the calibration tab's scale box): the gauge frequency is not
-  // held at the top of the frequency scale. The hold applies from the next reading, or at once
+  // The level gauge reads codes (a sensor giving codes, and the calibration tab's scale box on
+  // "Code"): the gauge frequency is not held at the top of the frequency scale. The hold applies from the next reading, or at once
   // with HoldGaugeFrequency.
   void SetCodeScale(bool code) { codeScale_ = code; }
   void HoldGaugeFrequency();
