@@ -151,12 +151,23 @@ void BusScanDialog::Refresh() {
     }
   } else if (wasRunning_) {
     wasRunning_ = false;
-    progress_->setValue(100);
     int sensors = 0, doubled = 0;
     for (const TScanRow& r : scan.Rows()) (r.Collision ? doubled : sensors)++;
-    status_->setText(QString("Найдено датчиков: %1; номеров с несколькими датчиками: %2")
-                         .arg(sensors)
-                         .arg(doubled));
+    const QString found = QString("Найдено датчиков: %1; номеров с несколькими датчиками: %2")
+                              .arg(sensors)
+                              .arg(doubled);
+    if (scan.CutByPort()) {
+      // Only the numbers that had their whole time are named; the bar stays where it stopped.
+      const QString probed = scan.LastProbed() < 0
+                                 ? QString("ни один номер не проверен")
+                                 : QString("проверены номера %1–%2")
+                                       .arg(scan.First())
+                                       .arg(scan.LastProbed());
+      status_->setText(QString(kScanPortFailed) + ", " + probed + ". " + found);
+    } else {
+      progress_->setValue(100);
+      status_->setText(found);
+    }
   }
   progress_->setAccessibleDescription(status_->text());
   if (rowsShown_ != scan.Rows().size()) FillTable();

@@ -205,7 +205,14 @@ bool TApp::OpenComPort() {
 
 // ---- connection management
 
+bool TApp::RefuseDuringCalibration() {
+  if (!d_.CalibrationUnderWay || !d_.CalibrationUnderWay()) return false;
+  d_.Line.ShowError(kMsgCalibrationUnderWay);
+  return true;
+}
+
 void TApp::VrMediaButton1Click() {
+  if (RefuseDuringCalibration()) return;
   const int64_t v = d_.Tab.RxSpinEdit1.Value();
   if (v < d_.Tab.RxSpinEdit1.MinValue() || v > d_.Tab.RxSpinEdit1.MaxValue()) {
     d_.Boxes.Show(kMsgBadPortNumber);
@@ -231,6 +238,7 @@ void TApp::VrMediaButton1Click() {
 }
 
 void TApp::VrMediaButton2Click() {
+  if (RefuseDuringCalibration()) return;
   const int64_t v = d_.Tab.RxSpinEdit2.Value();
   if (!ValidSensorNumber(v)) {
     d_.Line.ShowError(kMsgBadSensorNumber);
@@ -244,6 +252,9 @@ void TApp::VrMediaButton2Click() {
 }
 
 void TApp::VrShadowButton1Click() {
+  if (RefuseDuringCalibration()) return;
+  // Whichever sensor the search finds, what was asked for the lost one must not reach it.
+  d_.Link.ForgetAsked();
   d_.Tab.RxSpinEdit2.SetValue(0);
   d_.SensorTabs.ShowLinkDown();
   d_.SensorTabs.DisableMode();
@@ -274,12 +285,17 @@ void TApp::SearchStep() {
 }
 
 void TApp::VrShadowButton2Click() {
+  const uint8_t number = static_cast<uint8_t>(d_.Tab.RxSpinEdit2.Value() & 0xFF);
+  if (number != d_.Link.Address()) {
+    if (RefuseDuringCalibration()) return;
+    d_.Link.ForgetAsked();
+  }
   d_.SensorTabs.ShowLinkDown();
   d_.SensorTabs.DisableMode();
   d_.Tab.VrShadowButton1.SetVisible(false);
   d_.Tab.VrShadowButton2.SetVisible(false);
   d_.Line.Clear();
-  d_.Link.ReadParametersAt(static_cast<uint8_t>(d_.Tab.RxSpinEdit2.Value() & 0xFF), false);
+  d_.Link.ReadParametersAt(number, false);
 }
 
 void TApp::VrShadowButton3Click() {

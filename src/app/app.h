@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,8 @@ class TApp : private ILinkEvents {
     TSensorTabs& SensorTabs;
     TLink& Link;
     TMessageBoxes& Boxes;
+    // A sensor or tank calibration is under way: the sensor, its number and the port stay.
+    std::function<bool()> CalibrationUnderWay = {};
   };
   explicit TApp(TDeps deps) : d_(deps) { d_.Link.Subscribe(*this); }
 
@@ -124,6 +127,8 @@ class TApp : private ILinkEvents {
   void ReadSettingsFile();
   // The link talks to the settings' number (its low byte, as the wire holds one).
   void UseSettingsNumber();
+  // Refuses a change of sensor, number or port while a calibration is under way.
+  bool RefuseDuringCalibration();
 
   TDeps d_;
   bool terminated_ = false;

@@ -104,7 +104,7 @@ void TForm1::ApdComPort1TriggerAvail(const uint8_t* data, size_t count) {
 
 void TForm1::OnTimer(TimerId id) {
   if (Terminated()) return;
-  Link.OnTimer(id);
+  Boxes.HoldDuring([&] { Link.OnTimer(id); }, [this] { return !Terminated(); });
 }
 
 void TForm1::HandleWmClose() {
@@ -113,6 +113,7 @@ void TForm1::HandleWmClose() {
 
 void TForm1::PortFailure(const std::string& reason) {
   if (Terminated()) return;
+  BusScan.PortFailed();
   P.Dialogs.ShowError(reason);
 }
 

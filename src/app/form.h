@@ -43,6 +43,10 @@ class TForm1 {
   // The open port failed (adapter pulled, device gone).
   void PortFailure(const std::string& reason);
   bool Terminated() const { return App.Terminated(); }
+  // A sensor or tank calibration is under way (points or frequencies of this sensor are held).
+  bool CalibrationUnderWay() const {
+    return Calibration.InProgress() || TankProcedure.TankCalibrationActive();
+  }
   void Terminate(int code) { App.Terminate(code); }
 
   // Every named control, for the window layer and tests.
@@ -76,7 +80,8 @@ class TForm1 {
   // so the order here is the order in which they hear an event.
   TMessageBoxes Boxes{P.Dialogs};
   TLink Link{P.Port, P.Clock};
-  TApp App{{P, SettingsTab, StatusLine, SensorTabs, Link, Boxes}};
+  TApp App{{P, SettingsTab, StatusLine, SensorTabs, Link, Boxes,
+            [this] { return CalibrationUnderWay(); }}};
   TExchangeLog ExchangeLog{{P.Clock, P.Dialogs, Boxes, App.Folders, &Link}};
   TSensorStatus Sensor{StatusPanel, Link};
   TSensorMode Mode{ModeTab, Link};
@@ -88,7 +93,7 @@ class TForm1 {
   TProtocol Protocol{{TankTab, TankTable, TankGrid, Sensor.Values(), App.Folders, P.Clock,
                       P.Dialogs, StatusLine, Boxes}};
   TTankProcedure TankProcedure{{TankTab, Mode, StatusLine, SensorTabs, TankTable, TankGrid,
-                                TankFile, Link, P.Dialogs, Sensor.Values(), App.Folders,
+                                TankFile, Link, P.Dialogs, Boxes, Sensor.Values(), App.Folders,
                                 OpenDialog1Filter, [this] { Protocol.WriteProtocolReport(); }}};
   TTankEditing TankEditing{TankTab,  StatusLine,    TankTable, TankGrid,
                            TankFile, TankProcedure, P.Dialogs};
@@ -96,7 +101,8 @@ class TForm1 {
                             TankFile, TankProcedure, Calibration.Pair, Sensor.Values(),
                             App.Folders, OpenDialog2Filter}};
   // The bus scan beside the window.
-  TBusScan BusScan{{Link, P.Port, [this](uint8_t n) { App.UseScannedNumber(n); }}};
+  TBusScan BusScan{{Link, P.Port, [this](uint8_t n) { App.UseScannedNumber(n); },
+                    [this] { return CalibrationUnderWay(); }}};
 
  private:
   // Design-time state of every control.

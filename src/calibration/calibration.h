@@ -72,6 +72,8 @@ class TCalibration : private ILinkEvents {
   void BitBtn13Click() { SaveCalibrationRecord(); }
   void BitBtn14Click();  // "Отмена"
 
+  // From "Начать калибровку" until the pair is saved or dropped.
+  bool InProgress() const { return !tab_.BitBtn4.Enabled() || tab_.Panel3.Visible(); }
   // The frequencies were written; the next parameters are compared with them.
   bool VerifyPending() const { return verifyPending_; }
 

@@ -48,10 +48,14 @@ void TLink::SendRequest() {
   DiscardPartialFrame();
   tx_.Awaiting = true;
   const std::vector<uint8_t> block = tx_.Frame.Block();
-  port_.Write(block);
-  Tell(&ILinkEvents::Frame,
-       TFrameEvent{true, block, tx_.Command(),
-                   tx_.Sent ? TFrameVerdict::Repeat : TFrameVerdict::Request});
+  // A port that failed takes nothing: the request waits out its time as unanswered, and only
+  // what reached the port is told.
+  if (port_.IsOpen()) {
+    port_.Write(block);
+    Tell(&ILinkEvents::Frame,
+         TFrameEvent{true, block, tx_.Command(),
+                     tx_.Sent ? TFrameVerdict::Repeat : TFrameVerdict::Request});
+  }
   tx_.Sent = true;
   StopTimers({TimerId::Scheduler, TimerId::ResponseTimeout, TimerId::StreamWatchdog});
   const TCommandInfo& info = *tx_.Info;
@@ -79,6 +83,46 @@ void TLink::RequestWriteTablePoint() {
   Begin(cmd::WriteTablePoint,
         {LowByte(r.Frequency), HighByte(r.Frequency), LowByte(r.Volume), HighByte(r.Volume),
          LowByte(r.Slope), HighByte(r.Slope)});
+}
+
+bool TLink::WriteOutcomeUnknown() const {
+  if (!write_.Active || !tx_.Sent || tx_.Verdict != TRequestVerdict::Pending) return false;
+  const uint8_t command = tx_.Command();
+  return command == cmd::WriteTablePoint ||
+         (command == cmd::TableWrite && tx_.Frame.Bytes[3] == 0);
+}
+
+void TLink::AwaitQuietLine() {
+  tx_.Awaiting = false;
+  tx_.SendWhenHandled = false;
+  write_.Quieting = true;
+  StopTimers({TimerId::Scheduler, TimerId::StreamWatchdog});
+  clock_.StartTimer(TimerId::ResponseTimeout, kQuietLineMs);
+}
+
+void TLink::LineQuiet() {
+  write_.Quieting = false;
+  if (write_.Restarts >= kTableWriteRestarts) {
+    FallBackToParameters();
+    SendRequest();
+    return;
+  }
+  // The begin empties the sensor's table, whatever it took of the rows before.
+  ++write_.Restarts;
+  write_.Next = 0;
+  write_.Starting = true;
+  Begin(cmd::TableWrite, {1});
+  SendRequest();
+}
+
+void TLink::CutTableWrite() {
+  if (!write_.Active) return;
+  write_.Active = false;
+  write_.Quieting = false;
+  // Neither the write nor a close waiting behind it goes on by itself: the fitter is told first.
+  std::erase_if(asked_, [](const TAsked& a) { return a.Command == cmd::TableWrite || a.Close; });
+  Tell(&ILinkEvents::TableWriteCut, write_.Starting ? size_t{0} : write_.Next,
+       write_.Rows.size());
 }
 
 void TLink::ReadParametersNow() {
@@ -131,16 +175,14 @@ void TLink::ForgetAsked() {
 }
 
 void TLink::WriteTable(const std::vector<TTableRowFrame>& rows) {
-  write_ = {rows, 0, true};
+  write_ = {rows, 0, true, true, false, 0};
   Ask(cmd::TableWrite);
 }
 
 bool TLink::TableWriteUnderWay() const {
-  if (state_ == TLinkState::lsIdle) return false;
-  // Waiting for the scheduler, or a 26/27 of the write is the request in hand. A link that fell
-  // back to reading the parameters has abandoned the write.
-  const uint8_t command = tx_.Command();
-  return Asked(cmd::TableWrite) || command == cmd::WriteTablePoint || command == cmd::TableWrite;
+  // Ended by the sensor's confirmation or cut (a lost link, a fall back to reading the
+  // parameters, no certain answer after the restarts).
+  return write_.Active;
 }
 
 bool TLink::RequestClose() {
@@ -158,6 +200,8 @@ void TLink::Receive(const uint8_t* data, size_t count) {
   if (halted_) return;
   tx_.SendWhenHandled = false;
   if (scanning_) tx_.Heard.insert(tx_.Heard.end(), data, data + count);
+  // The line is not quiet yet: the wait starts again.
+  if (write_.Quieting && count > 0) clock_.StartTimer(TimerId::ResponseTimeout, kQuietLineMs);
   for (size_t i = 0; i < count && !halted_; ++i) ReceiveByte(data[i]);
   if (!halted_) ReportNoise();
   if (tx_.SendWhenHandled && !halted_) {
@@ -183,7 +227,6 @@ void TLink::ReceiveByte(uint8_t b) {
 
 void TLink::ReportNoise() {
   if (noise_.empty()) return;
-  HearProbe(false);
   TFrameEvent e{false, {}, 0, TFrameVerdict::NoFrame};
   e.Bytes.swap(noise_);
   Tell(&ILinkEvents::Frame, e);
@@ -232,11 +275,22 @@ void TLink::ProcessResponse() {
   if (scanning_) {
     // Only heard: the scan judges the probe when its time to answer has run out.
     FrameReceived(checksumGood ? TFrameVerdict::Answer : TFrameVerdict::BadChecksum);
-    HearProbe(checksumGood && frame[2] == cmd::ReadParameters);
+    HearProbe(checksumGood);
+    return;
+  }
+  if (write_.Quieting) {
+    // An answer to a request already given up on: nothing follows it.
+    FrameReceived(checksumGood ? TFrameVerdict::Ignored : TFrameVerdict::BadChecksum);
     return;
   }
   if (!checksumGood) {
     FrameReceived(TFrameVerdict::BadChecksum);
+    if (WriteOutcomeUnknown() && tx_.Awaiting) {
+      // A row's damaged answer may or may not mean it is stored: never send it again.
+      End(TRequestVerdict::Damaged);
+      AwaitQuietLine();
+      return;
+    }
     if (tx_.Repeats > kBadChecksumRepeats) {
       End(TRequestVerdict::Damaged);
       DropLink(kMsgBadChecksum);
@@ -322,6 +376,7 @@ void TLink::OnAcknowledge(const TCommandInfo& info, uint8_t status, bool answere
         write_.Starting = false;
         RequestWriteTablePoint();
       } else {
+        write_.Active = false;
         Tell(&ILinkEvents::TableWritten);
         RequestReadParameters();
       }

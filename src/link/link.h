@@ -27,6 +27,15 @@ inline constexpr const char* kMsgSearchFailed = "Поиск БРАК";
 inline constexpr const char* kMsgBadExchange = "Ошибка! Неправильный обмен";
 inline constexpr const char* kMsgBadChecksum = "Ошибка! Неправильная КС";
 
+// A row of the table whose answer was late or damaged may be stored or not: the sensor appends
+// every row it takes, so the write begins again from its start, at most this many times.
+inline constexpr int kTableWriteRestarts = 3;
+// The line counts as quiet once no byte came for this long (a late answer has had its time).
+inline constexpr int kQuietLineMs = 300;
+// The longest answer (22 bytes at 19200 baud) with a margin: a probe hears a frame begun in
+// its time to the end.
+inline constexpr int kProbeFrameGraceMs = 15;
+
 // What became of one frame on the line.
 enum class TFrameVerdict {
   Request,      // a request sent for the first time
@@ -104,6 +113,7 @@ struct TTransaction {
   std::vector<uint8_t> Heard;
   int ParameterFrames = 0;
   bool HeardDamage = false;
+  bool FrameGrace = false;  // a frame under way at the time-out is heard to its end
   TSensorParameters Parameters;
   // The payload of the request its acknowledgement brings (F2 after F1).
   TPayloadSource FollowPayload;
@@ -128,6 +138,9 @@ class ILinkEvents {
   virtual void AddressSet(uint8_t /*number*/) {}
   virtual void FrequenciesWritten() {}
   virtual void TableWritten() {}
+  // The table write ended before the sensor confirmed the whole table: `written` rows of
+  // `total` were confirmed since its last begin.
+  virtual void TableWriteCut(size_t /*written*/, size_t /*total*/) {}
   // A message for the message line, or its clearing; the link goes on.
   virtual void LinkMessage(const std::string&) {}
   virtual void MessageCleared() {}
@@ -230,6 +243,9 @@ class TLink {
     std::vector<TTableRowFrame> Rows;
     size_t Next = 0;        // the row the write is at
     bool Starting = false;  // the begin (27 with 1) is not acknowledged yet
+    bool Active = false;    // from WriteTable until the end is acknowledged or the write is cut
+    bool Quieting = false;  // a row's fate is unknown: waiting for a quiet line to begin again
+    int Restarts = 0;
   };
 
   // The one way a request is made: the transaction in hand becomes this one.
@@ -243,11 +259,17 @@ class TLink {
   void RequestReadParameters() { RequestReadParameters(address_, TRequestPurpose::Dialogue); }
   void RequestStartPolling();
   void RequestWriteTablePoint();
+  // The request in hand is a row or the end of the table write and has no verdict yet: its
+  // answer lost or damaged leaves the sensor's table unknown.
+  bool WriteOutcomeUnknown() const;
+  void AwaitQuietLine();
+  void LineQuiet();
+  void CutTableWrite();
   void ReceiveByte(uint8_t b);
   void ReportNoise();
   // Reports a frame cut short and empties the receiver; true when there was one.
   bool DiscardPartialFrame();
-  void HearProbe(bool wholeParameters);
+  void HearProbe(bool checksumGood);
   void ProbeTimedOut();
   void ProcessResponse();
   void RepeatOrDrop(const TCommandInfo& info, uint8_t status);

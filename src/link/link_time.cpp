@@ -10,6 +10,7 @@ namespace lot5 {
 // ---- time-outs and failure
 
 void TLink::DropLink(const std::string& message) {
+  CutTableWrite();
   // Nothing armed earlier in this event may go out after the drop.
   tx_.SendWhenHandled = false;
   tx_.Awaiting = false;
@@ -21,6 +22,7 @@ void TLink::DropLink(const std::string& message) {
 }
 
 void TLink::FallBackToParameters() {
+  CutTableWrite();
   state_ = TLinkState::lsReadParameters;
   clock_.StopTimer(TimerId::Scheduler);
   Tell(&ILinkEvents::LinkLost, std::string());
@@ -51,10 +53,20 @@ void TLink::ResponseTimedOut() {
     ProbeTimedOut();
     return;
   }
+  if (write_.Quieting) {
+    LineQuiet();
+    return;
+  }
   if (tx_.Info == nullptr) return;
   DiscardPartialFrame();
   ++tx_.TimeOuts;
   Tell(&ILinkEvents::Frame, TFrameEvent{false, {}, tx_.Command(), TFrameVerdict::TimeOut});
+  if (WriteOutcomeUnknown()) {
+    // The row may have been stored with its answer lost: it is never sent again.
+    End(TRequestVerdict::TimedOut);
+    AwaitQuietLine();
+    return;
+  }
   const int repeats = tx_.Info->TimeoutRepeats;
   switch (state_) {
     case TLinkState::lsReadParameters:
@@ -155,18 +167,29 @@ void TLink::Probe(uint8_t address) {
   SendRequest();
 }
 
-void TLink::HearProbe(bool wholeParameters) {
+void TLink::HearProbe(bool checksumGood) {
   if (!scanning_ || tx_.Purpose != TRequestPurpose::Probe || !tx_.Awaiting) return;
-  if (wholeParameters) {
-    ++tx_.ParameterFrames;
-    tx_.Parameters = DecodeParameters(receiver_.Buffer.data());
-  } else {
+  if (!checksumGood) {
     tx_.HeardDamage = true;
+    return;
+  }
+  // Only the probed number's own answer counts: a late answer of the number before or a
+  // reading of a sensor still streaming is no answer to this probe.
+  const uint8_t* frame = receiver_.Buffer.data();
+  if (frame[2] == cmd::ReadParameters && frame[1] == tx_.Address) {
+    ++tx_.ParameterFrames;
+    tx_.Parameters = DecodeParameters(frame);
   }
 }
 
 void TLink::ProbeTimedOut() {
   clock_.StopTimer(TimerId::ResponseTimeout);
+  // A frame begun within the probe's time is heard to its end before the probe is judged.
+  if (receiver_.State != TReceiverState::rsWaitStart && !tx_.FrameGrace) {
+    tx_.FrameGrace = true;
+    clock_.StartTimer(TimerId::ResponseTimeout, kProbeFrameGraceMs);
+    return;
+  }
   if (DiscardPartialFrame()) tx_.HeardDamage = true;
   tx_.Awaiting = false;
   if (tx_.Heard.empty()) {
@@ -175,18 +198,18 @@ void TLink::ProbeTimedOut() {
   TProbeResult r;
   r.Number = tx_.Address;
   r.Bytes.swap(tx_.Heard);
-  // One whole parameters frame and nothing else is an answer; anything else on the line means
-  // more than one sender (or noise).
-  if (r.Bytes.empty()) {
-    r.Outcome = TProbeResult::TOutcome::Silent;
-    End(TRequestVerdict::TimedOut);
-  } else if (tx_.ParameterFrames == 1 && !tx_.HeardDamage) {
+  // One answer of the number and no damaged frame is an answer. Two answers, or a frame
+  // damaged or cut short, mean more than one sender; bytes that make no frame are noise.
+  if (tx_.ParameterFrames == 1 && !tx_.HeardDamage) {
     r.Outcome = TProbeResult::TOutcome::Answered;
     r.Parameters = tx_.Parameters;
     End(TRequestVerdict::Answered);
-  } else {
+  } else if (tx_.ParameterFrames > 1 || tx_.HeardDamage) {
     r.Outcome = TProbeResult::TOutcome::Damaged;
     End(TRequestVerdict::Damaged);
+  } else {
+    r.Outcome = TProbeResult::TOutcome::Silent;
+    End(TRequestVerdict::TimedOut);
   }
   Tell(&ILinkEvents::ProbeDone, r);
 }

@@ -63,8 +63,30 @@ void TTankProcedure::ReadingReceived(const TSensorReading& r, bool) {
   d_.Tab.StaticText1.SetCaption(std::to_string(r.Frequency));
 }
 
+std::string TableCutMessage(size_t written, size_t total) {
+  return "Таблица в датчик записана не полностью: " + std::to_string(written) + " из " +
+         std::to_string(total) + " строк. Запишите ее снова";
+}
+
+std::string TableCutAdvice(size_t written, size_t total) {
+  return TableCutMessage(written, total) +
+         ".\nВосстановите связь с датчиком (кнопка «Обновить») и нажмите «Закончить "
+         "тарировку»: таблица будет записана заново с первой строки. Если программа была "
+         "закрыта, откройте таблицу кнопкой «Продолжить тарировку» и нажмите «Закончить "
+         "тарировку».";
+}
+
+void TTankProcedure::TableWriteCut(size_t written, size_t total) {
+  const std::string message = TableCutMessage(written, total);
+  d_.Line.SetStanding(message);
+  d_.Line.ShowError(message);
+  d_.Boxes.Show(TableCutAdvice(written, total));
+}
+
 void TTankProcedure::TableWritten() {
   TTankTab& tab = d_.Tab;
+  // The sensor holds the whole table now.
+  d_.Line.SetStanding("");
   tab.BitBtn9.SetCaption("Начать тарировку");
   active_ = false;
   writingTable_ = false;

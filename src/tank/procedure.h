@@ -13,6 +13,7 @@
 #include "sensor/sensor_status.h"
 #include "tank/tank_file.h"
 #include "tank/tank_grid.h"
+#include "view/message_boxes.h"
 #include "view/views.h"
 
 namespace lot5 {
@@ -30,6 +31,11 @@ inline constexpr const char* kMsgFrequencyBelowMin = "Ошибка! Частот
 inline constexpr const char* kMsgFrequencyAboveMax = "Ошибка! Частота F больше  F Max=32767";
 inline constexpr const char* kMsgSmallFrequencyChange = "Ошибка! Очень небольшое изменение частоты";
 inline constexpr const char* kMsgBadFileName = "Ошибка! Неправильное имя файла";
+
+// What the message line keeps saying of a table write cut short, until a whole write succeeds.
+std::string TableCutMessage(size_t written, size_t total);
+// The box shown when it happens: the same, and how to finish.
+std::string TableCutAdvice(size_t written, size_t total);
 
 // What the message line says of a table refused at the finish; the row is counted from 1 as
 // the grid shows it.
@@ -55,6 +61,7 @@ class TTankProcedure : private ILinkEvents {
     TTankFile& File;
     TLink& Link;
     IDialogs& Dialogs;
+    TMessageBoxes& Boxes;
     const TSensorValues& Sensor;
     const TWorkFolders& Folders;
     const std::string& TableFileFilter;
@@ -84,6 +91,7 @@ class TTankProcedure : private ILinkEvents {
  private:
   // Link events: the sensor acknowledged the end of the table write; a reading for the tab.
   void TableWritten() override;
+  void TableWriteCut(size_t written, size_t total) override;
   void ReadingReceived(const TSensorReading& r, bool streamed) override;
   void StartCalibration();
   void FinishCalibration();

@@ -15,23 +15,21 @@ std::string TBusScan::Start(int from, int to) {
   if (!d_.Port.IsOpen()) return kScanPortClosed;
   if (d_.Link.Searching()) return kScanSearchRunning;
   if (d_.Link.TableWriteUnderWay()) return kScanTableWrite;
+  if (d_.CalibrationUnderWay && d_.CalibrationUnderWay()) return kMsgCalibrationUnderWay;
   if (from < kFirstSensorNumber || to > kLastSensorNumber || from > to) return kScanBadRange;
   first_ = from;
   last_ = to;
   current_ = from;
   stopAsked_ = false;
+  cutByPort_ = false;
+  lastProbed_ = -1;
   rows_.clear();
-  // The current sensor may stream readings or still answer: its own number is asked once
-  // and its time waited out before the range, so nothing of it lands on another number.
-  const bool quiet = DialogueUnderWay();
+  // The sensor of the program's number may stream readings or still answer, even after the
+  // link gave up on it: its own number is asked once and its time waited out before the range,
+  // so nothing of it lands on another number.
   d_.Link.BeginScan();
-  if (quiet) {
-    phase_ = TPhase::Quieting;
-    d_.Link.Probe(d_.Link.Address());
-  } else {
-    phase_ = TPhase::Scanning;
-    d_.Link.Probe(static_cast<uint8_t>(current_));
-  }
+  phase_ = TPhase::Quieting;
+  d_.Link.Probe(d_.Link.Address());
   Changed();
   return {};
 }
@@ -53,7 +51,21 @@ int64_t TBusScan::RemainingMs() const {
   return left * ProbeMs();
 }
 
+void TBusScan::PortFailed() {
+  if (!Running()) return;
+  cutByPort_ = true;
+  phase_ = TPhase::Idle;
+  stopAsked_ = false;
+  d_.Link.EndScan();
+  Changed();
+}
+
 void TBusScan::ProbeDone(const TProbeResult& r) {
+  // A port closed under the scan heard nothing: the number was not probed.
+  if (!d_.Port.IsOpen()) {
+    PortFailed();
+    return;
+  }
   switch (phase_) {
     case TPhase::Idle:
       return;
@@ -66,6 +78,7 @@ void TBusScan::ProbeDone(const TProbeResult& r) {
       d_.Link.Probe(static_cast<uint8_t>(current_));
       break;
     case TPhase::Scanning:
+      lastProbed_ = current_;
       if (r.Outcome != TProbeResult::TOutcome::Silent) {
         TScanRow row;
         row.Number = r.Number;
@@ -102,7 +115,10 @@ void TBusScan::Finish() {
 bool TBusScan::Choose(size_t row) {
   if (Busy() || row >= rows_.size() || rows_[row].Collision) return false;
   if (!d_.Port.IsOpen()) return false;
+  if (d_.CalibrationUnderWay && d_.CalibrationUnderWay()) return false;
   chosen_ = rows_[row].Number;
+  // Whatever was asked for the sensor of the old number must not reach this one.
+  if (chosen_ != d_.Link.Address()) d_.Link.ForgetAsked();
   if (DialogueUnderWay()) {
     // Stop the current sensor's stream before the other one is asked.
     d_.Link.BeginScan();

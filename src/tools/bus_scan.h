@@ -18,6 +18,7 @@ inline constexpr const char* kScanSearchRunning = "Идёт поиск № ДУ"
 inline constexpr const char* kScanTableWrite = "Идёт запись таблицы в датчик";
 inline constexpr const char* kScanBadRange = "Начальный номер больше конечного";
 inline constexpr const char* kScanBusy = "Подождите окончания обмена";
+inline constexpr const char* kScanPortFailed = "Поиск прерван: порт закрыт";
 
 struct TScanRow {
   uint8_t Number = 0;
@@ -32,6 +33,8 @@ class TBusScan : private ILinkEvents {
     ISerialPort& Port;
     // Makes the number the sensor number, saved as a number change saves it.
     std::function<void(uint8_t)> UseNumber;
+    // A sensor or tank calibration is under way: the sensor must not change.
+    std::function<bool()> CalibrationUnderWay;
   };
   explicit TBusScan(TDeps deps) : d_(std::move(deps)) { d_.Link.Subscribe(*this); }
 
@@ -43,6 +46,12 @@ class TBusScan : private ILinkEvents {
   std::string Start(int from, int to);
   // Ends the scan once the number under test has had its time to answer.
   void Stop();
+  // The port failed: the scan ends at once with what it really probed.
+  void PortFailed();
+  // The last scan ended because the port failed.
+  bool CutByPort() const { return cutByPort_; }
+  // The last number that had its whole time to answer; -1 when none did.
+  int LastProbed() const { return lastProbed_; }
   bool Running() const { return phase_ == TPhase::Quieting || phase_ == TPhase::Scanning; }
   bool Stopping() const { return Running() && stopAsked_; }
   // Busy: scanning, or changing over to a chosen sensor.
@@ -73,6 +82,8 @@ class TBusScan : private ILinkEvents {
   TDeps d_;
   TPhase phase_ = TPhase::Idle;
   bool stopAsked_ = false;
+  bool cutByPort_ = false;
+  int lastProbed_ = -1;
   int first_ = kFirstSensorNumber, last_ = kLastSensorNumber, current_ = kFirstSensorNumber;
   uint8_t chosen_ = 0;
   std::vector<TScanRow> rows_;

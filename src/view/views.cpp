@@ -19,7 +19,11 @@ void TStatusLine::Show(const std::string& text, TColor background) {
 }
 
 void TStatusLine::Clear() {
-  Show("", clBtnFace);
+  if (standing_.empty()) {
+    Show("", clBtnFace);
+  } else {
+    ShowError(standing_);
+  }
 }
 
 void TStatusLine::ClearIfShowing(const std::string& text) {

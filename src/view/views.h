@@ -232,7 +232,11 @@ class TStatusLine {
   void Show(const std::string& text, TColor background);
   // The text stays on the normal background.
   void Calm() { StaticText2.SetColor(clBtnFace); }
+  // Empties the message line, or brings back the standing message.
   void Clear();
+  // A message that comes back whenever the line is cleared, until it is set empty.
+  void SetStanding(const std::string& text) { standing_ = text; }
+  const std::string& Standing() const { return standing_; }
   // Clears the message line only when it shows this text.
   void ClearIfShowing(const std::string& text);
   void StaticText2Click();
@@ -243,6 +247,7 @@ class TStatusLine {
  private:
   TControl& pages_;
   bool locked_ = false;
+  std::string standing_;
 };
 
 // The three tabs that need a sensor, with the link LED and "Обновить" that go with them.

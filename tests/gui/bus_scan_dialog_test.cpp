@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QProgressBar>
 #include <QTableWidget>
 #include <string>
 
@@ -60,6 +62,25 @@ TEST(BusScanDialogTable, WordsASensorAsTheStatusPanelDoes) {
     EXPECT_EQ(cell(8), panel.StaticText19.Caption());
     EXPECT_EQ(cell(9), panel.StaticText20.Caption());
   }
+}
+
+// A port that fails under the scan: the dialog names only the numbers that had their time and
+// leaves the bar where the scan stopped.
+TEST(BusScanDialogTable, APortThatFailedIsSaidWithTheNumbersProbed) {
+  test::Harness h;
+  test::ScriptedSensor sensor(h);
+  TForm1& f = h.StartStreaming();
+  BusScanDialog dialog(f.BusScan);
+  ASSERT_EQ(f.BusScan.Start(0, 99), "");
+  ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return f.BusScan.Current() == 50; }, 60000));
+  const int bar = dialog.Progress()->value();
+  h.Port.Close();
+  f.PortFailure("Порт COM1 перестал работать");
+  EXPECT_EQ(dialog.StatusText()->text().toStdString(),
+            "Поиск прерван: порт закрыт, проверены номера 0–49. Найдено датчиков: 1; номеров с "
+            "несколькими датчиками: 0");
+  EXPECT_EQ(dialog.Progress()->value(), bar);
+  EXPECT_LT(bar, 100);
 }
 
 }  // namespace

@@ -20,8 +20,10 @@ class ProbeEvents : public RecordingLinkEvents {
   void ProbeDone(const TProbeResult& r) override { Probes.push_back(r); }
 };
 
-// What comes back in a probe's time decides: one whole parameters frame is an answer; damage,
-// stray bytes or a frame cut short mean more than one sender; nothing is silence.
+// What comes back in a probe's time decides: one whole parameters frame of the probed number is
+// an answer; a damaged frame, a frame cut short or two answers mean more than one sender; bytes
+// that make no frame, a reading and another number's answer are no answer; nothing is silence.
+// A frame under way when the time runs out is heard for 15 ms more.
 TEST(BusProbe, OnlyOneWholeParametersFrameIsAnAnswer) {
   using O = TProbeResult::TOutcome;
   const auto good = Harness::Answer(9, 5, SensorParams{}.Payload());
@@ -29,15 +31,27 @@ TEST(BusProbe, OnlyOneWholeParametersFrameIsAnAnswer) {
   badCrc.back() ^= 0x01;
   auto extra = good;
   extra.push_back(0x00);
+  std::vector<uint8_t> strayBefore{0x00};
+  strayBefore.insert(strayBefore.end(), good.begin(), good.end());
+  auto twice = good;
+  twice.insert(twice.end(), good.begin(), good.end());
   const std::vector<uint8_t> cut(good.begin(), good.begin() + 10);
   const auto reading = Harness::Answer(9, 7, ReadingPayload(20, 100, 15000));
+  const auto other = Harness::Answer(8, 5, SensorParams{}.Payload());
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
     O outcome;
-  } cases[] = {{"silence", {}, O::Silent},           {"answer", good, O::Answered},
-               {"bad checksum", badCrc, O::Damaged}, {"stray byte after", extra, O::Damaged},
-               {"cut short", cut, O::Damaged},       {"a reading", reading, O::Damaged}};
+    int64_t doneAt;  // 10 ms pause, then the 300 ms time-out (and the 15 ms for a cut frame)
+  } cases[] = {{"silence", {}, O::Silent, 310},
+               {"answer", good, O::Answered, 310},
+               {"bad checksum", badCrc, O::Damaged, 310},
+               {"stray byte after", extra, O::Answered, 310},
+               {"stray byte before", strayBefore, O::Answered, 310},
+               {"two answers", twice, O::Damaged, 310},
+               {"cut short", cut, O::Damaged, 325},
+               {"a reading", reading, O::Silent, 310},
+               {"another number's answer", other, O::Silent, 310}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TVirtualClock clock;
@@ -52,9 +66,9 @@ TEST(BusProbe, OnlyOneWholeParametersFrameIsAnAnswer) {
     EXPECT_EQ(port.Sent[0].Bytes, Harness::Request(9, 5));
     EXPECT_EQ(port.Sent[0].Time, 10);
     if (!c.bytes.empty()) link.Receive(c.bytes.data(), c.bytes.size());
-    clock.RunUntil(309);
+    clock.RunUntil(c.doneAt - 1);
     EXPECT_TRUE(events.Probes.empty());
-    clock.RunUntil(310);
+    clock.RunUntil(c.doneAt);
     ASSERT_EQ(events.Probes.size(), 1u);
     EXPECT_EQ(events.Probes[0].Number, 9);
     EXPECT_EQ(events.Probes[0].Outcome, c.outcome);

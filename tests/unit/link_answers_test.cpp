@@ -191,19 +191,25 @@ TEST_F(TableWriteFailures, RowRefusedPastItsLimitDropsTheLink) {
   ExpectWriteNotFinished(f);
 }
 
-TEST_F(TableWriteFailures, UnansweredRowIsRepeatedThenTheLinkIsLost) {
+// A row may be stored with its answer lost: it is never sent again. The write begins anew once
+// the line has been quiet for 300 ms; the silent sensor leaves the begin unanswered past its
+// repeats, and the link falls back to reading the parameters and is lost.
+TEST_F(TableWriteFailures, UnansweredRowBeginsTheWriteAgainThenTheLinkIsLost) {
   TForm1& f = StartWrite();
   ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return CountSent(26) == 2; }, 2000));
   sensor.Silent = true;  // row 1 is still answered, row 2 is not
   ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return CountSent(26) == 3; }, 100));
   const int64_t first = h.Port.Sent.back().Time;
-  h.Clock.RunFor(4000);
-  // Six frames of row 2, 310 ms apart, then command 5 and its five repeats.
+  h.Clock.RunFor(5000);
   const std::vector<int> cmds = h.SentCommands();
-  const std::vector<int> tail(cmds.end() - 12, cmds.end());
-  EXPECT_EQ(tail, (std::vector<int>{26, 26, 26, 26, 26, 26, 5, 5, 5, 5, 5, 5}));
-  EXPECT_EQ(CountSent(26), 8u);
-  EXPECT_EQ(h.Port.Sent[h.Port.Sent.size() - 6].Time, first + 6 * 310);
+  const std::vector<int> tail(cmds.end() - 13, cmds.end());
+  EXPECT_EQ(tail, (std::vector<int>{26, 27, 27, 27, 27, 27, 27, 5, 5, 5, 5, 5, 5}));
+  EXPECT_EQ(CountSent(26), 3u);
+  // Time-out at 300 ms, 300 ms of quiet, the 10 ms pause; then 310 ms between the six begins.
+  const size_t begin = h.Port.Sent.size() - 12;
+  EXPECT_EQ(h.Port.Sent[begin].Bytes, Harness::Request(1, 27, {1}));
+  EXPECT_EQ(h.Port.Sent[begin].Time, first + 610);
+  EXPECT_EQ(h.Port.Sent[begin + 6].Time, first + 610 + 6 * 310);
   EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Ошибка! Нет связи с ДУ");
   ExpectWriteNotFinished(f);
 }
