@@ -46,6 +46,10 @@ int RunBusScanFigure();
 // (f) The exchange log: CPU with and without its window, resident memory every minute.
 int RunExchangeLogFigure(int minutes, int cpuSeconds);
 
+// (g) Table writes over a line with late and damaged answers, in virtual time: how each
+// ended, and the rows the sensor stored twice.
+int RunTableWriteFaultFigures();
+
 // --soak: the program streaming for `seconds`, its resident memory every minute.
 int RunSoak(const std::string& program, int seconds);
 

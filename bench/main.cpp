@@ -9,7 +9,11 @@
 //      start-up of the program, beside an empty Qt window built the same way
 //      (streaming_usage.cpp);
 //  (d) a 254-row tank table file loaded into the table and the grid of the real window,
-//      against one render of the full grid (grid_load.cpp).
+//      against one render of the full grid (grid_load.cpp);
+//  (g) 1,000 table writes of 30 rows over a line with late and damaged answers, in virtual
+//      time: how each ended and the rows stored twice (table_write_faults.cpp).
+//
+// --table-write runs (g) alone.
 //
 // --field-tools instead runs (e) the bus scan of 0..255 against 256 x (pause + time-out) and
 // (f) the exchange log streaming for --log-minutes (default 10): resident memory every minute
@@ -48,6 +52,7 @@ int RunLinkFigures() {
 int main(int argc, char** argv) {
   int seconds = 20, soakSeconds = 0;
   bool onlyLink = false, onlyUsage = false, onlyGrid = false, fieldTools = false;
+  bool onlyTableWrite = false;
   int logMinutes = 10;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -59,6 +64,8 @@ int main(int argc, char** argv) {
       onlyUsage = true;
     } else if (a == "--grid-only") {
       onlyGrid = true;
+    } else if (a == "--table-write") {
+      onlyTableWrite = true;
     } else if (a == "--field-tools") {
       fieldTools = true;
     } else if (a == "--log-minutes" && i + 1 < argc) {
@@ -67,12 +74,14 @@ int main(int argc, char** argv) {
       soakSeconds = std::max(1, std::atoi(argv[++i]));
     } else {
       std::cout << "Usage: lot5_bench [--seconds N] [--link-only | --usage-only | --grid-only]"
-                   " | --soak N | --field-tools [--log-minutes N]\n"
+                   " | --table-write | --soak N | --field-tools [--log-minutes N]\n"
                    "  --seconds N   length of the CPU measurement of each program (default 20)\n"
                    "  --soak N      stream for N seconds, resident memory every minute\n";
       return a == "--help" ? 0 : 2;
     }
   }
+  // In virtual time, with no window.
+  if (onlyTableWrite) return RunTableWriteFaultFigures();
   // The program and the reference window are drawn offscreen unless told otherwise.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   signal(SIGPIPE, SIG_IGN);
@@ -86,5 +95,6 @@ int main(int argc, char** argv) {
   if (!onlyUsage) rc |= RunLinkFigures();
   if (!onlyLink) rc |= RunUsageFigures(seconds);
   if (!onlyLink && !onlyUsage) rc |= RunGridLoadFigure();
+  if (!onlyLink && !onlyUsage) rc |= RunTableWriteFaultFigures();
   return rc;
 }

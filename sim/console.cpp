@@ -183,6 +183,40 @@ const TCommand kCommands[] = {
        }
        return TOutcome::Ok;
      }},
+    {"late", nullptr, TGroup::Faults, "CMD MS[..MAX]|off",
+     "answer CMD after MS, or after a random latency in MS..MAX\n(off: the line's own latency)",
+     [](TCall& c) {
+       if (c.Arg(1) == "off" && c.Words.size() == 2) {
+         c.Sim.Faults.Late = {};
+         return TOutcome::Ok;
+       }
+       TLateAnswers late;
+       if (c.Words.size() != 3 || !ToCommand(c.Arg(1), late.Command) ||
+           !ToLatencyRange(c.Arg(2), late.MinUs, late.MaxUs)) {
+         return TOutcome::Bad;
+       }
+       c.Sim.Faults.Late = late;
+       return TOutcome::Ok;
+     }},
+    {"damage", nullptr, TGroup::Faults, "PERCENT [CMD]",
+     "damage the checksum of each frame with this probability\n(default any, 0: off)",
+     [](TCall& c) {
+       double share;
+       int code = -1;
+       if (!ToShare(c.Arg(1), share) || (c.Words.size() > 2 && !ToCommand(c.Arg(2), code))) {
+         return TOutcome::Bad;
+       }
+       c.Sim.Faults.DamagedShare = share;
+       c.Sim.Faults.DamagedCommand = code;
+       return TOutcome::Ok;
+     }},
+    {"seed", nullptr, TGroup::Faults, "N", "start the draws of late and damage afresh from N",
+     [](TCall& c) {
+       long n;
+       if (!ToInt(c.Arg(1), n) || n < 0) return TOutcome::Bad;
+       c.Sim.Faults.Random = static_cast<uint64_t>(n);
+       return TOutcome::Ok;
+     }},
     {"clear", nullptr, TGroup::Faults, "", "all faults off",
      [](TCall& c) {
        c.Sim.Faults = TFaults{};
@@ -261,7 +295,19 @@ std::string TConsole::StateText() const {
     << "; misstore " << CountText(f.MisStore) << "; garbage " << f.GarbageBytes << "; split "
     << f.SplitPieces << " / " << f.SplitGapUs / 1000 << " ms; from "
     << (f.ForeignAddress < 0 ? std::string("own address") : std::to_string(f.ForeignAddress))
-    << "\n";
+    << "; late ";
+  if (f.Late.MinUs < 0) {
+    o << "off";
+  } else {
+    o << f.Late.MinUs / 1000.0;
+    if (f.Late.MaxUs > f.Late.MinUs) o << ".." << f.Late.MaxUs / 1000.0;
+    o << " ms, " << (f.Late.Command < 0 ? "any command" : "command " + std::to_string(f.Late.Command));
+  }
+  o << "; damage " << f.DamagedShare * 100 << " %";
+  if (f.DamagedShare > 0) {
+    o << (f.DamagedCommand < 0 ? ", any command" : ", command " + std::to_string(f.DamagedCommand));
+  }
+  o << "\n";
   return o.str();
 }
 

@@ -56,4 +56,23 @@ bool OnOff(const std::string& s, bool& v) {
   return false;
 }
 
+bool ToLatencyRange(const std::string& s, int64_t& minUs, int64_t& maxUs) {
+  const size_t dots = s.find("..");
+  double lo, hi;
+  if (!ToNumber(s.substr(0, dots), lo)) return false;
+  hi = lo;
+  if (dots != std::string::npos && !ToNumber(s.substr(dots + 2), hi)) return false;
+  if (!(lo >= 0) || !(hi >= lo) || hi > 3'600'000) return false;
+  minUs = static_cast<int64_t>(lo * 1000);
+  maxUs = static_cast<int64_t>(hi * 1000);
+  return true;
+}
+
+bool ToShare(const std::string& s, double& v) {
+  double percent;
+  if (!ToNumber(s, percent) || !(percent >= 0) || percent > 100) return false;
+  v = percent / 100;
+  return true;
+}
+
 }  // namespace lot5::sim

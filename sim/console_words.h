@@ -2,6 +2,7 @@
 // switches; each returns false for a word it cannot take.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace lot5::sim {
@@ -15,5 +16,9 @@ bool ToCount(const std::string& s, int fallback, int& v);
 bool ToCommand(const std::string& s, int& v);
 // on, 1, yes or off, 0, no.
 bool OnOff(const std::string& s, bool& v);
+// Milliseconds "MS" or a range "MIN..MAX", none negative, MIN not above MAX; in microseconds.
+bool ToLatencyRange(const std::string& s, int64_t& minUs, int64_t& maxUs);
+// A percentage 0..100 as a share 0..1.
+bool ToShare(const std::string& s, double& v);
 
 }  // namespace lot5::sim

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "console.h"
+#include "console_words.h"
 #include "platform/work_folders.h"
 #include "program_settings.h"
 #include "pty_host.h"
@@ -62,7 +64,13 @@ Sensor:
   --form I               output form 0 code, 1 litres (default 0)
   --temperature T        degrees (default 20)
   --period MS            reading stream period (default 125)
-  --latency MS           answer latency (default 1.5)
+  --latency MS[..MAX]    answer latency (default 1.5); a range draws each answer's
+                         latency from it (see --seed)
+Faults (also switchable on the terminal, see "help"):
+  --late CMD,MS[..MAX]   answers to command CMD after MS, or a latency drawn from MS..MAX
+  --damage PERCENT[,CMD] damage the checksum of each frame (of CMD only) with this
+                         probability
+  --seed N               the seed of the drawn latencies and damage (default 1)
 Sensors on one line (the options above apply to the sensor named last):
   --sensor               one more sensor on the line (number 1, identity 5,12,345+k)
   --bus N1,N2,...        the sensor's number is N1, and one more sensor for each further
@@ -217,8 +225,34 @@ int main(int argc, char** argv) {
       cur->State.Temperature = static_cast<int8_t>(*n);
     } else if (a == "--period" && (x = numValue()) && *x >= 1) {
       cur->Timing.StreamPeriodUs = static_cast<int64_t>(*x * 1000);
-    } else if (a == "--latency" && (x = numValue()) && *x >= 0) {
-      cur->Timing.AnswerLatencyUs = static_cast<int64_t>(*x * 1000);
+    } else if (a == "--latency" && (s = value())) {
+      int64_t lo, hi;
+      if (!ToLatencyRange(*s, lo, hi)) return fail("bad --latency " + *s);
+      if (lo == hi) {
+        cur->Timing.AnswerLatencyUs = lo;
+      } else {
+        cur->Faults.Late = {-1, lo, hi};
+      }
+    } else if (a == "--late" && (s = value())) {
+      const size_t comma = s->find(',');
+      TLateAnswers late;
+      if (comma == std::string::npos || !ToCommand(s->substr(0, comma), late.Command) ||
+          !ToLatencyRange(s->substr(comma + 1), late.MinUs, late.MaxUs)) {
+        return fail("bad --late " + *s);
+      }
+      cur->Faults.Late = late;
+    } else if (a == "--damage" && (s = value())) {
+      const size_t comma = s->find(',');
+      int code = -1;
+      double share;
+      if (!ToShare(s->substr(0, comma), share) ||
+          (comma != std::string::npos && !ToCommand(s->substr(comma + 1), code))) {
+        return fail("bad --damage " + *s);
+      }
+      cur->Faults.DamagedShare = share;
+      cur->Faults.DamagedCommand = code;
+    } else if (a == "--seed" && (n = intValue(0, LONG_MAX))) {
+      cur->Faults.Random = static_cast<uint64_t>(*n);
     } else if (a == "--tank" && (s = value()) && ParseTankShape(*s, cur->Tank)) {
     } else if (a == "--probe" && (s = value())) {
       if (ParsePair(*s, p, q)) {

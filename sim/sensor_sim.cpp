@@ -136,7 +136,24 @@ void TSensorSimulator::Handle(std::vector<uint8_t> frame, int64_t atUs) {
     return;
   }
   if (auto answer = Execute(frame, atUs))
-    Transmit(std::move(*answer), atUs + Timing.AnswerLatencyUs);
+    Transmit(std::move(*answer), atUs + AnswerLatencyUs(command));
+}
+
+uint64_t TSensorSimulator::Draw() {
+  // splitmix64: the same draws on every platform for a seed.
+  uint64_t z = (Faults.Random += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+int64_t TSensorSimulator::AnswerLatencyUs(uint8_t command) {
+  const TLateAnswers& late = Faults.Late;
+  if (!late.Applies(command)) return Timing.AnswerLatencyUs;
+  const int64_t spread = std::max<int64_t>(late.MaxUs - late.MinUs, 0);
+  const int64_t us = late.MinUs + static_cast<int64_t>(Draw() % static_cast<uint64_t>(spread + 1));
+  if (OnTrace) Trace("answer late by " + std::to_string(us) + " us (fault)");
+  return us;
 }
 
 std::optional<std::vector<uint8_t>> TSensorSimulator::Execute(const std::vector<uint8_t>& frame,
@@ -285,7 +302,7 @@ TReadingRecord TSensorSimulator::CurrentReading() const {
 void TSensorSimulator::StartStream(int64_t atUs) {
   streaming_ = true;
   const uint64_t generation = ++streamGeneration_;
-  const int64_t first = atUs + Timing.AnswerLatencyUs;
+  const int64_t first = atUs + AnswerLatencyUs(cmd::StartPolling);
   Trace("stream started");
   host_.At(first, [this, generation, first] { StreamTick(generation, first); });
 }
@@ -313,6 +330,11 @@ void TSensorSimulator::Transmit(std::vector<uint8_t> frame, int64_t atUs) {
   uint8_t crc = SimCrc8(frame.data(), frame.size());
   if (Faults.BadChecksum.Applies(command)) {
     Faults.BadChecksum.Use();
+    crc ^= 0x55;
+  } else if (Faults.DamagedShare > 0 &&
+             (Faults.DamagedCommand < 0 || Faults.DamagedCommand == command) &&
+             static_cast<double>(Draw() >> 11) * 0x1.0p-53 < Faults.DamagedShare) {
+    if (OnTrace) Trace("checksum damaged (random fault)");
     crc ^= 0x55;
   }
   frame.push_back(crc);

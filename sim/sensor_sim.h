@@ -84,6 +84,17 @@ struct TCountedFault {
   }
 };
 
+// Answers to one command (or, with Command -1, to every request) leave after a latency drawn
+// evenly from MinUs..MaxUs instead of the line's own; MinUs < 0: off.
+struct TLateAnswers {
+  int Command = -1;
+  int64_t MinUs = -1;
+  int64_t MaxUs = -1;
+  bool Applies(uint8_t command) const {
+    return MinUs >= 0 && (Command < 0 || Command == command);
+  }
+};
+
 struct TFaults {
   bool Silent = false;           // sends nothing (still hears)
   int SilentAfterFrames = -1;    // sends this many more frames, then falls silent
@@ -97,6 +108,13 @@ struct TFaults {
   int SplitPieces = 1;      // every frame sent in this many pieces...
   int64_t SplitGapUs = 0;   // ...with this pause between them
   int ForeignAddress = -1;  // answers carry this address instead of the own one
+  TLateAnswers Late;
+  // Each frame (of DamagedCommand, or of any with -1) leaves with a damaged checksum with
+  // this probability, drawn afresh for each.
+  double DamagedShare = 0;
+  int DamagedCommand = -1;
+  // The state of the draws of Late and DamagedShare: the same seed, the same faults.
+  uint64_t Random = 1;
 };
 
 struct TReadingRecord {
@@ -151,6 +169,9 @@ class TSensorSimulator {
   // Puts a frame (checksum not yet added) on the line no earlier than atUs.
   void Transmit(std::vector<uint8_t> frame, int64_t atUs);
   void Trace(const std::string& text);
+  // The latency of the answer to a request with this command.
+  int64_t AnswerLatencyUs(uint8_t command);
+  uint64_t Draw();
 
   ISimHost& host_;
   // Request receiver.

@@ -50,6 +50,12 @@ void ExpectSameFaults(const sim::TFaults& got, const sim::TFaults& want) {
   EXPECT_EQ(got.SplitPieces, want.SplitPieces);
   EXPECT_EQ(got.SplitGapUs, want.SplitGapUs);
   EXPECT_EQ(got.ForeignAddress, want.ForeignAddress);
+  EXPECT_EQ(got.Late.Command, want.Late.Command);
+  EXPECT_EQ(got.Late.MinUs, want.Late.MinUs);
+  EXPECT_EQ(got.Late.MaxUs, want.Late.MaxUs);
+  EXPECT_EQ(got.DamagedShare, want.DamagedShare);
+  EXPECT_EQ(got.DamagedCommand, want.DamagedCommand);
+  EXPECT_EQ(got.Random, want.Random);
 }
 
 TEST(SimConsole, HelpListsEveryCommandUnderItsGroup) {
@@ -79,6 +85,11 @@ TEST(SimConsole, HelpListsEveryCommandUnderItsGroup) {
       "  garbage N           N noise bytes before every frame (0: off)\n"
       "  split N [GAPMS]     every frame in N pieces, GAPMS apart (1: off)\n"
       "  from ADDR|off       answer from another address\n"
+      "  late CMD MS[..MAX]|off answer CMD after MS, or after a random latency in MS..MAX\n"
+      "                      (off: the line's own latency)\n"
+      "  damage PERCENT [CMD] damage the checksum of each frame with this probability\n"
+      "                      (default any, 0: off)\n"
+      "  seed N              start the draws of late and damage afresh from N\n"
       "  clear               all faults off\n"
       "Other:\n"
       "  state               show the sensor, the tank and the faults\n"
@@ -212,7 +223,24 @@ TEST(SimConsole, FaultCommandsSetTheirFaultOrChangeNothing) {
       {"", "from 7", true, [](F& f) { f.ForeignAddress = 7; }},
       {"from 7", "from off", true, [](F& f) { f.ForeignAddress = -1; }},
       {"", "from 256", false, [](F&) {}},
+      {"", "late 26 295", true, [](F& f) { f.Late = {26, 295'000, 295'000}; }},
+      {"", "late any 250..300", true, [](F& f) { f.Late = {-1, 250'000, 300'000}; }},
+      {"late any 250..300", "late off", true, [](F& f) { f.Late = {}; }},
+      {"", "late 26 300..250", false, [](F&) {}},
+      {"", "damage 5", true,
+       [](F& f) {
+         f.DamagedShare = 0.05;
+         f.DamagedCommand = -1;
+       }},
+      {"", "damage 100 26", true,
+       [](F& f) {
+         f.DamagedShare = 1;
+         f.DamagedCommand = 26;
+       }},
+      {"", "damage 101", false, [](F&) {}},
+      {"", "seed 42", true, [](F& f) { f.Random = 42; }},
       {"silent on", "clear", true, [](F& f) { f.Silent = false; }},
+      {"late 26 1", "clear", true, [](F& f) { f.Late = {}; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Before) + " / " + c.Line);

@@ -21,9 +21,19 @@ std::optional<std::string> FakeSerialPort::Open(int comNumber, const SerialLineS
 }
 
 void FakeSerialPort::Write(const std::vector<uint8_t>& block) {
-  if (!open_) return;
+  if (!open_) {
+    Dropped.push_back({clock_.Now(), block});
+    return;
+  }
   Sent.push_back({clock_.Now(), block});
   if (OnWrite) OnWrite(block);
+}
+
+void FakeSerialPort::Fail(const std::string& reason) {
+  if (!open_) return;
+  open_ = false;
+  ++failCount;
+  if (OnFailure) OnFailure(reason);
 }
 
 void FakeDialogs::MessageBox(const std::string& text) {
@@ -96,6 +106,9 @@ Harness::Harness(std::optional<std::filesystem::path> folder) {
   Clock.SetTimerHandler([this](TimerId id) {
     if (form_) form_->OnTimer(id);
   });
+  Port.OnFailure = [this](const std::string& reason) {
+    if (form_) form_->PortFailure(reason);
+  };
 }
 
 Harness::~Harness() = default;

@@ -35,13 +35,22 @@ class FakeSerialPort : public ISerialPort {
   void FlushInput() override { ++flushInputCount; }
   void FlushOutput() override { ++flushOutputCount; }
   void Write(const std::vector<uint8_t>& block) override;
+  // The port dies as the real one does when its adapter is pulled: it closes itself, then
+  // reports the reason (OnFailure; the harness passes it to the form). Writes from then on
+  // go nowhere and land in Dropped instead of Sent.
+  void Fail(const std::string& reason = kFailureReason);
+  static constexpr const char* kFailureReason = "Порт COM1 перестал работать";
 
   // Behaviour: an error text makes Open fail.
   std::optional<std::string> OpenError;
   // Called for each written block (a scripted or simulated sensor).
   std::function<void(const std::vector<uint8_t>&)> OnWrite;
+  std::function<void(const std::string&)> OnFailure;
 
   std::vector<SentFrame> Sent;
+  // Blocks written while the port was closed.
+  std::vector<SentFrame> Dropped;
+  int failCount = 0;
   int OpenedCom = 0;
   int64_t OpenedAt = -1;
   int openCount = 0, closeCount = 0, flushInputCount = 0, flushOutputCount = 0;
