@@ -35,6 +35,31 @@ void TStatusLine::Lock() {
   locked_ = true;
 }
 
+void TTankTab::SetHoldable(size_t i, bool enabled) {
+  if (buttonsHeld_) {
+    heldEnabled_[i] = enabled;
+  } else {
+    Holdable()[i]->SetEnabled(enabled);
+  }
+}
+
+void TTankTab::HoldTableButtons() {
+  if (buttonsHeld_) return;
+  const auto buttons = Holdable();
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    heldEnabled_[i] = buttons[i]->Enabled();
+    buttons[i]->SetEnabled(false);
+  }
+  buttonsHeld_ = true;
+}
+
+void TTankTab::ReleaseTableButtons() {
+  if (!buttonsHeld_) return;
+  buttonsHeld_ = false;
+  const auto buttons = Holdable();
+  for (size_t i = 0; i < buttons.size(); ++i) buttons[i]->SetEnabled(heldEnabled_[i]);
+}
+
 void TSensorTabs::Enable() {
   mode_.TabSheet2.SetEnabled(true);
   calibration_.TabSheet3.SetEnabled(true);
