@@ -10,6 +10,7 @@
 #include "link/link.h"
 #include "platform/platform.h"
 #include "platform/work_folders.h"
+#include "sensor/sensor_status.h"
 #include "view/message_boxes.h"
 #include "view/views.h"
 
@@ -43,6 +44,9 @@ inline constexpr const char* kMsgNoProgramFolder = "Не удается опре
 inline constexpr const char* kMsgCannotCreateFolder = "Не удается создать папку ";
 // The settings file is under 200 bytes; anything far bigger is not one.
 inline constexpr size_t kSettingsReadLimitBytes = 64 * 1024;
+inline constexpr const char* kMsgSettingsUnread =
+    "Файл Установки.INI не прочитан: он больше 64 КБ, недоступен или не является обычным "
+    "файлом. Программа работает с установками по умолчанию и не изменит этот файл";
 inline constexpr const char* kMsgPortMissing = "Запрашиваемый номер COM порта отсутствует";
 inline constexpr const char* kMsgBadPortNumber = "Неверный номер COM порта";
 inline constexpr const char* kMsgBadSensorNumber = "Ошибка! Неправильный номер по RS485";
@@ -63,6 +67,7 @@ class TApp : private ILinkEvents {
     TSensorTabs& SensorTabs;
     TLink& Link;
     TMessageBoxes& Boxes;
+    TSensorStatus& Sensor;
   };
   explicit TApp(TDeps deps) : d_(deps) { d_.Link.Subscribe(*this); }
 
@@ -124,9 +129,15 @@ class TApp : private ILinkEvents {
   void ReadSettingsFile();
   // The link talks to the settings' number (its low byte, as the wire holds one).
   void UseSettingsNumber();
+  // No port is in use: nothing can answer, so the panel shows no sensor, and the search, the
+  // retry and "Обновить" would send into nowhere.
+  void ShowWithoutPort();
 
   TDeps d_;
   bool terminated_ = false;
+  // The settings file is there but was not read: it is never written over, so what it holds
+  // (an access code) is not lost.
+  bool settingsUnread_ = false;
 };
 
 }  // namespace lot5
