@@ -40,7 +40,7 @@ void TReplacement::BitBtn15Click() {
   d_.Panel.RxSpinEdit7.SetEnabled(false);
   d_.Panel.VrMediaButton7.SetVisible(false);
   d_.Panel.BitBtn18.SetEnabled(false);
-  d_.Tab.HoldTableButtons();
+  d_.Tab.HoldTableButtons(d_.Procedure.TankCalibrationActive());
 }
 
 void TReplacement::SwitchModeOff() {

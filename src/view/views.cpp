@@ -38,17 +38,19 @@ void TStatusLine::Lock() {
 void TTankTab::SetHoldable(size_t i, bool enabled) {
   if (buttonsHeld_) {
     heldEnabled_[i] = enabled;
+    // Only a start reaches "Начать/Закончить тарировку" while held: the write has ended.
+    Holdable()[i]->SetEnabled(false);
   } else {
     Holdable()[i]->SetEnabled(enabled);
   }
 }
 
-void TTankTab::HoldTableButtons() {
+void TTankTab::HoldTableButtons(bool finishing) {
   if (buttonsHeld_) return;
   const auto buttons = Holdable();
   for (size_t i = 0; i < buttons.size(); ++i) {
     heldEnabled_[i] = buttons[i]->Enabled();
-    buttons[i]->SetEnabled(false);
+    if (buttons[i] != &BitBtn9 || !finishing) buttons[i]->SetEnabled(false);
   }
   buttonsHeld_ = true;
 }

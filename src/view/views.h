@@ -132,9 +132,10 @@ struct TTankTab {
   void EnableStartButton(bool enabled) { SetHoldable(3, enabled); }
   void EnableContinueButton(bool enabled) { SetHoldable(4, enabled); }
   // Those five are what the replacement panel holds back while it is in the grid's place: a
-  // point, a new or continued table would change the table behind it. While held, a change
+  // point, a new or continued table would change the table behind it; "Закончить тарировку"
+  // (`finishing`) stays, since it only writes that table into the sensor. While held, a change
   // meant for them is kept for the release instead of shown over the panel.
-  void HoldTableButtons();
+  void HoldTableButtons(bool finishing);
   // Gives the buttons the state they had at the hold, or the one set while held.
   void ReleaseTableButtons();
   // The point buttons and "Протокол": what a calibration in progress offers.

@@ -186,7 +186,8 @@ TEST(Startup, AFileInPlaceOfTheProtocolFolderIsReportedAndSaveDialogsOpenAboveIt
   const std::string above = folder.Path().string() + "/";
   const std::string protocols = above + "ПРОТОКОЛ/";
   ASSERT_EQ(f.App.Folders.ProtocolFolder, protocols);
-  EXPECT_EQ(h.Dialogs.MessageBoxes, std::vector<std::string>{"Не удается создать папку " + protocols});
+  EXPECT_EQ(h.Dialogs.MessageBoxes,
+            std::vector<std::string>{"Не удается создать папку " + protocols});
   const std::string told =
       "Папка " + protocols + " недоступна (на ее месте файл или она удалена). Окно сохранения "
       "открыто в папке " + above;
