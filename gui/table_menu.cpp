@@ -33,13 +33,28 @@ TableMenu::TableMenu(TProtocol& protocol, TTankTableModel& table, TMessageBoxes&
       menu_(new QMenu(window)) {
   menu_->setObjectName("TableMenu");
   menu_->setAccessibleName("Меню таблицы тарировки");
-  chart_ = menu_->addAction("График тарировки", this, [this] { ShowChart(); });
-  csv_ = menu_->addAction("Экспорт в CSV…", this, [this] { protocol_.ExportTankTableCsv(); });
-  export_ = menu_->addAction("Экспорт таблицы…", this, [this] { ExportTable(); });
+  // Each item is two actions with one handler: the menu's own and the one other menus show. A
+  // screen reader's entry for an action belongs to the first menu that reported it, so an
+  // action shared with the menu bar would be announced as hidden in this menu.
+  const auto item = [this](const QString& caption, const std::function<void()>& run) {
+    QAction* own = menu_->addAction(caption, this, run);
+    auto* shared = new QAction(caption, this);
+    connect(shared, &QAction::triggered, this, run);
+    // The menu shows the keys the other menus give the item; they act through those menus.
+    connect(shared, &QAction::changed, own, [own, shared] {
+      own->setShortcut(shared->shortcut());
+      own->setShortcutContext(Qt::WidgetShortcut);
+    });
+    for (QAction* a : {own, shared}) a->setObjectName(caption);
+    menuActions_.push_back(own);
+    return shared;
+  };
+  chart_ = item("График тарировки", [this] { ShowChart(); });
+  csv_ = item("Экспорт в CSV…", [this] { protocol_.ExportTankTableCsv(); });
+  export_ = item("Экспорт таблицы…", [this] { ExportTable(); });
   menu_->addSeparator();
-  pdf_ = menu_->addAction("Протокол в PDF…", this, [this] { SaveProtocolPdf(); });
-  print_ = menu_->addAction("Печать протокола…", this, [this] { PrintProtocol(); });
-  for (QAction* a : {chart_, csv_, export_, pdf_, print_}) a->setObjectName(a->text());
+  pdf_ = item("Протокол в PDF…", [this] { SaveProtocolPdf(); });
+  print_ = item("Печать протокола…", [this] { PrintProtocol(); });
 
   ChoosePrinter = [this](QPrinter& printer) {
     QPrintDialog dialog(&printer, window_);
@@ -73,13 +88,14 @@ ChartWindow* TableMenu::Chart() const {
 void TableMenu::UpdateItems() {
   const bool enabled = protocol_.TableMenuEnabled();
   for (QAction* a : {chart_, csv_, export_, pdf_, print_}) a->setEnabled(enabled);
+  for (QAction* a : menuActions_) a->setEnabled(enabled);
 }
 
 void TableMenu::Open(const QPoint& globalPos) {
   UpdateItems();
   menu_->popup(globalPos);
   // Keyboard users start on the first item they can take.
-  if (QAction* first = chart_->isEnabled() ? chart_ : nullptr) menu_->setActiveAction(first);
+  if (menuActions_.front()->isEnabled()) menu_->setActiveAction(menuActions_.front());
 }
 
 QPoint TableMenu::KeyboardMenuPos() const {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <vector>
 
 class QAbstractItemView;
 class QAction;
@@ -33,6 +34,8 @@ class TableMenu : public QObject {
   ~TableMenu() override;
 
   QMenu* Menu() const { return menu_; }
+  // The items for other menus (the menu bar); the menu shows actions of its own with the same
+  // names, enabling and handlers.
   QAction* ChartAction() const { return chart_; }
   QAction* CsvAction() const { return csv_; }
   QAction* ExportAction() const { return export_; }
@@ -78,6 +81,8 @@ class TableMenu : public QObject {
   QAction* export_;
   QAction* pdf_;
   QAction* print_;
+  // The menu's own actions, in its order.
+  std::vector<QAction*> menuActions_;
   QPointer<ChartWindow> chartWindow_;
   QPointer<QDialog> exportDialog_;
   int watch_ = 0;

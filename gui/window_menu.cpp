@@ -41,7 +41,7 @@ WindowMenu::WindowMenu(MainWindow& window, QMenuBar* bar)
 
   file_ = bar_->addMenu("&Файл");
   file_->setObjectName("Файл");
-  // The grid menu's own actions: one name, one enabling, one handler.
+  // The grid menu's items: one name, one enabling, one handler.
   table->CsvAction()->setShortcut(QKeySequence("Ctrl+E"));
   table->PdfAction()->setShortcut(QKeySequence("Ctrl+Shift+P"));
   table->PrintAction()->setShortcut(QKeySequence::Print);

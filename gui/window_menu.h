@@ -1,6 +1,6 @@
 // The menu bar above the designed window: every action beyond the designed window, the tank
-// grid's menu repeated (the same actions, so the same names and enabling), the guide and the
-// program's details.
+// grid's menu repeated (the same names, enabling and handlers), the guide and the program's
+// details.
 #pragma once
 
 #include <QMessageBox>

@@ -6,6 +6,7 @@
 
 #include "sensor/parameter_texts.h"
 #include "sensor/sensor_number.h"
+#include "tank/tank_file.h"
 #include "text/file_write.h"
 #include "text/ini_file.h"
 
@@ -62,13 +63,19 @@ bool TApp::Start() {
   }
   for (const std::string* folder : {&f.ProtocolFolder, &f.TablesFolder, &f.CalibrationFolder}) {
     std::error_code ec;
-    fs::create_directories(fs::path(*folder), ec);
-    if (user && !fs::is_directory(fs::path(*folder), ec)) {
+    const fs::path path = fs::path(*folder).parent_path();  // without the final '/'
+    fs::create_directories(path, ec);
+    // Something other than a folder in its place is reported there too: every file of its
+    // kind would fail, and its save dialogs could not open there.
+    const bool blocked = fs::exists(fs::symlink_status(path, ec)) && !fs::is_directory(path, ec);
+    if ((user || blocked) && !fs::is_directory(path, ec)) {
       d_.Boxes.Show(kMsgCannotCreateFolder + *folder);
     }
   }
+  // Archived copies are written as the other files are, so they may leave temporaries too.
+  const std::string archive = f.TablesFolder + kArchiveFolderName;
   for (const std::string& folder :
-       {settingsFolder, f.ProtocolFolder, f.TablesFolder, f.CalibrationFolder}) {
+       {settingsFolder, f.ProtocolFolder, f.TablesFolder, f.CalibrationFolder, archive}) {
     RemoveStaleTemporaries(fs::path(folder));
   }
 
@@ -106,7 +113,12 @@ void TApp::Connect() {
 void TApp::ReadSettingsFile() {
   // Not a regular file (a FIFO, a device) or far too big: unreadable, the defaults hold.
   const auto bytes = ReadWholeFile(fs::path(Folders.SettingsPath), kSettingsReadLimitBytes);
-  if (!bytes) return;  // unreadable: the defaults hold, as for missing keys
+  if (!bytes) {
+    // The defaults hold, as for missing keys; a save would replace what could not be read.
+    settingsUnread_ = true;
+    d_.Boxes.Show(kMsgSettingsUnread);
+    return;
+  }
   ReadSettings(*bytes, Settings);
 }
 
@@ -124,6 +136,7 @@ void ReadSettings(std::string_view bytes, TSettings& settings) {
 }
 
 void TApp::SaveSettings() {
+  if (settingsUnread_) return;
   const std::optional<std::string> settingsFolder = ComposeSettingsFolder();
   if (!settingsFolder) {
     d_.Boxes.Show(kMsgSettingsFile);
@@ -181,12 +194,17 @@ bool TApp::CheckComPortPresent() {
     d_.SensorTabs.Enable();
   } else {
     d_.Line.ShowError(kMsgPortMissing);
-    d_.Tab.VrShadowButton1.SetEnabled(false);
-    d_.Tab.VrShadowButton2.SetEnabled(false);
-    d_.SensorTabs.EnableRefresh(false);
-    d_.SensorTabs.Disable();
+    ShowWithoutPort();
   }
   return PortMissing;
+}
+
+void TApp::ShowWithoutPort() {
+  d_.Tab.VrShadowButton1.SetEnabled(false);
+  d_.Tab.VrShadowButton2.SetEnabled(false);
+  d_.SensorTabs.EnableRefresh(false);
+  d_.SensorTabs.Disable();
+  d_.Sensor.ShowStale(true);
 }
 
 bool TApp::OpenComPort() {
@@ -195,6 +213,7 @@ bool TApp::OpenComPort() {
   const int comNumber = static_cast<uint16_t>(Settings.ComPortNumber);
   if (const auto error = d_.P.Port.Open(comNumber, line)) {
     d_.P.Dialogs.ShowError(*error);
+    ShowWithoutPort();
     return false;
   }
   d_.P.Clock.Sleep(kPortSettleMs);
@@ -222,9 +241,13 @@ void TApp::VrMediaButton1Click() {
   const int32_t previous = Settings.ComPortNumber;
   Settings.ComPortNumber = static_cast<int32_t>(v);
   if (CheckComPortPresent()) {
-    // The port in use stays open; keep its number, so that a later save of the settings
-    // does not name a port that is neither in use nor present.
+    // Keep the number of the port last in use, so that a later save of the settings does not
+    // name a port that is not present. That port's dialogue ends here: its readings must not
+    // go on under the red LED as if they were current, and nothing asked for its sensor is
+    // sent. The link's time-outs conclude whatever was under way, as on a pulled adapter.
     Settings.ComPortNumber = previous;
+    d_.Link.ForgetAsked();
+    d_.P.Port.Close();
     return;
   }
   d_.Line.StaticText3.SetCaption(" COM" + std::to_string(Settings.ComPortNumber));

@@ -11,6 +11,7 @@
 #include "link/link.h"
 #include "platform/platform.h"
 #include "platform/work_folders.h"
+#include "sensor/sensor_status.h"
 #include "view/message_boxes.h"
 #include "view/views.h"
 
@@ -44,6 +45,9 @@ inline constexpr const char* kMsgNoProgramFolder = "Не удается опре
 inline constexpr const char* kMsgCannotCreateFolder = "Не удается создать папку ";
 // The settings file is under 200 bytes; anything far bigger is not one.
 inline constexpr size_t kSettingsReadLimitBytes = 64 * 1024;
+inline constexpr const char* kMsgSettingsUnread =
+    "Файл Установки.INI не прочитан: он больше 64 КБ, недоступен или не является обычным "
+    "файлом. Программа работает с установками по умолчанию и не изменит этот файл";
 inline constexpr const char* kMsgPortMissing = "Запрашиваемый номер COM порта отсутствует";
 inline constexpr const char* kMsgBadPortNumber = "Неверный номер COM порта";
 inline constexpr const char* kMsgBadSensorNumber = "Ошибка! Неправильный номер по RS485";
@@ -64,6 +68,7 @@ class TApp : private ILinkEvents {
     TSensorTabs& SensorTabs;
     TLink& Link;
     TMessageBoxes& Boxes;
+    TSensorStatus& Sensor;
     // A sensor or tank calibration is under way: the sensor, its number and the port stay.
     std::function<bool()> CalibrationUnderWay = {};
   };
@@ -129,9 +134,15 @@ class TApp : private ILinkEvents {
   void UseSettingsNumber();
   // Refuses a change of sensor, number or port while a calibration is under way.
   bool RefuseDuringCalibration();
+  // No port is in use: nothing can answer, so the panel shows no sensor, and the search, the
+  // retry and "Обновить" would send into nowhere.
+  void ShowWithoutPort();
 
   TDeps d_;
   bool terminated_ = false;
+  // The settings file is there but was not read: it is never written over, so what it holds
+  // (an access code) is not lost.
+  bool settingsUnread_ = false;
 };
 
 }  // namespace lot5

@@ -80,7 +80,7 @@ class TForm1 {
   // so the order here is the order in which they hear an event.
   TMessageBoxes Boxes{P.Dialogs};
   TLink Link{P.Port, P.Clock};
-  TApp App{{P, SettingsTab, StatusLine, SensorTabs, Link, Boxes,
+  TApp App{{P, SettingsTab, StatusLine, SensorTabs, Link, Boxes, Sensor,
             [this] { return CalibrationUnderWay(); }}};
   TExchangeLog ExchangeLog{{P.Clock, P.Dialogs, Boxes, App.Folders, &Link}};
   TSensorStatus Sensor{StatusPanel, Link};

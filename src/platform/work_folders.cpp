@@ -27,6 +27,23 @@ std::string HomeFolder() {
 
 }  // namespace
 
+TSaveFolder SaveDialogFolder(const std::string& folder) {
+  std::error_code ec;
+  fs::path p = fs::path(folder).lexically_normal();
+  if (!p.has_filename()) p = p.parent_path();
+  if (fs::is_directory(p, ec)) return {folder, false};
+  while (p.has_relative_path()) {
+    p = p.parent_path();
+    if (fs::is_directory(p, ec)) return {WithSlash(p.string()), true};
+  }
+  return {WithSlash(p.string()), true};
+}
+
+std::string MsgWorkFolderUnavailable(const std::string& folder, const std::string& opened) {
+  return "Папка " + folder + " недоступна (на ее месте файл или она удалена). Окно сохранения " +
+         "открыто в папке " + opened;
+}
+
 bool RunsInstalled(const fs::path& programFolder) {
   std::error_code ec;
   fs::path folder = programFolder;

@@ -24,6 +24,17 @@ inline constexpr const char* kAppFolderName = "lot5";
 // The name of its folder among the user's documents.
 inline constexpr const char* kDocumentsFolderName = "ЛОТ-5";
 
+// Where a save dialog meant for the work folder `folder` (with its final '/') opens: the folder
+// itself while it is one, else the nearest folder above it that exists (a file may stand in its
+// place, or it was removed), so the dialog never falls back to the current folder unseen.
+struct TSaveFolder {
+  std::string Folder;
+  bool Moved = false;  // not the work folder: the fitter must be told
+};
+TSaveFolder SaveDialogFolder(const std::string& folder);
+// What the fitter is told when the save dialog cannot open in the work folder.
+std::string MsgWorkFolderUnavailable(const std::string& folder, const std::string& opened);
+
 // True when the program in this folder is installed: the folder is <prefix>/bin with the
 // <prefix>/share/lot5/ of the install rules beside it, or else the folder is not writable by
 // this user. The layout decides first: for root every folder is writable.

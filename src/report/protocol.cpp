@@ -125,7 +125,9 @@ TSaveProposal TProtocol::ExportSaveProposal(TExportFile kind) const {
 
 std::optional<std::string> TProtocol::ChooseExportFile(TExportFile kind) {
   const TSaveProposal p = ExportSaveProposal(kind);
-  return d_.Dialogs.ChooseSaveFile(p.Filter, p.Folder, p.FileName);
+  const TSaveFolder folder = SaveDialogFolder(p.Folder);
+  if (folder.Moved) d_.Boxes.Show(MsgWorkFolderUnavailable(p.Folder, folder.Folder));
+  return d_.Dialogs.ChooseSaveFile(p.Filter, folder.Folder, p.FileName);
 }
 
 bool TProtocol::WriteExportFile(const std::string& path, const std::string& bytes) {

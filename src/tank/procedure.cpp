@@ -93,7 +93,7 @@ void TTankProcedure::TableWritten() {
   tab.EnableCalibrationButtons(false);
   d_.Grid.ClearPointFields();
   d_.SensorTabs.Enable();
-  tab.BitBtn9.SetEnabled(true);
+  tab.EnableStartButton(true);
   d_.Line.Clear();
 }
 
@@ -128,7 +128,7 @@ void TTankProcedure::StartCalibration() {
   // old table whole; then nothing starts, since the rows would have no header to follow.
   if (!d_.File.WriteTankHeader()) return;
   d_.Mode.AskOutputForm(0);
-  d_.Tab.BitBtn6.SetEnabled(false);
+  d_.Tab.EnableContinueButton(false);
   RememberHeader();
   d_.Grid.ClearTankGrid();
   d_.Model.Table.PointCount = 0;
@@ -149,7 +149,7 @@ void TTankProcedure::EnterTakingPoints() {
   d_.SensorTabs.DisableModeAndCalibration();
   d_.Line.Clear();
   d_.Tab.EnableCalibrationButtons(true);
-  d_.Tab.BitBtn6.SetEnabled(false);
+  d_.Tab.EnableContinueButton(false);
   d_.Grid.PrepareNextPoint();
   d_.Tab.BitBtn9.SetCaption("Закончить тарировку");
 }
@@ -278,7 +278,7 @@ void TTankProcedure::FinishCalibration() {
     return;
   }
   if (!d_.Dialogs.AskYesNo(kCaptionAttention, kMsgCalibrationFinished)) return;
-  d_.Tab.BitBtn6.SetEnabled(true);
+  d_.Tab.EnableContinueButton(true);
   const TSlopeCheck check = ComputeSlopes(table);
   if (check.Result != TSlopes::Valid) {
     d_.Line.Show(RefusedTableMessage(check), clBtnFace);

@@ -23,14 +23,15 @@ void TReplacement::Start() {
 }
 
 void TReplacement::BitBtn15Click() {
-  // The sensor is taking the table's rows: a recalculation now would leave it holding a table
-  // that is no longer the one on screen and in the file.
-  if (d_.Procedure.TableWriteUnderWay()) return;
-  if (d_.Model.Table.PointCount < 3) return;
+  // Leaving is always possible, whatever became of the table behind the panel.
   if (mode_) {
     SwitchModeOff();
     return;
   }
+  // The sensor is taking the table's rows: a recalculation now would leave it holding a table
+  // that is no longer the one on screen and in the file.
+  if (d_.Procedure.TableWriteUnderWay()) return;
+  if (d_.Model.Table.PointCount < 3) return;
   mode_ = true;
   d_.Tab.BitBtn15.SetCaption(kCaptionCancelReplacement);
   d_.Grid.ShowGrid(false);
@@ -39,7 +40,7 @@ void TReplacement::BitBtn15Click() {
   d_.Panel.RxSpinEdit7.SetEnabled(false);
   d_.Panel.VrMediaButton7.SetVisible(false);
   d_.Panel.BitBtn18.SetEnabled(false);
-  d_.Tab.HoldPointButtons();
+  d_.Tab.HoldTableButtons(d_.Procedure.TankCalibrationActive());
 }
 
 void TReplacement::SwitchModeOff() {
@@ -47,7 +48,7 @@ void TReplacement::SwitchModeOff() {
   d_.Tab.BitBtn15.SetCaption(kCaptionReplaceSensor);
   d_.Grid.ShowGrid(true);
   d_.Panel.Panel5.SetVisible(false);
-  d_.Tab.ReleasePointButtons();
+  d_.Tab.ReleaseTableButtons();
 }
 
 void TReplacement::BitBtn16Click() {

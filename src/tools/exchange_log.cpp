@@ -168,8 +168,11 @@ std::string TExchangeLog::ProposedFileName() const {
 }
 
 void TExchangeLog::SaveClick() {
-  const auto path =
-      d_.Dialogs.ChooseSaveFile(kLogFilter, d_.Folders.ProtocolFolder, ProposedFileName());
+  const TSaveFolder folder = SaveDialogFolder(d_.Folders.ProtocolFolder);
+  if (folder.Moved) {
+    d_.Boxes.Show(MsgWorkFolderUnavailable(d_.Folders.ProtocolFolder, folder.Folder));
+  }
+  const auto path = d_.Dialogs.ChooseSaveFile(kLogFilter, folder.Folder, ProposedFileName());
   if (!path) return;
   if (!WriteFileReplacing(fs::path(*path), Text())) {
     d_.Boxes.Show(MsgCannotOpenFile(fs::path(*path).filename().string()));

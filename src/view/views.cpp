@@ -39,6 +39,33 @@ void TStatusLine::Lock() {
   locked_ = true;
 }
 
+void TTankTab::SetHoldable(size_t i, bool enabled) {
+  if (buttonsHeld_) {
+    heldEnabled_[i] = enabled;
+    // Only a start reaches "Начать/Закончить тарировку" while held: the write has ended.
+    Holdable()[i]->SetEnabled(false);
+  } else {
+    Holdable()[i]->SetEnabled(enabled);
+  }
+}
+
+void TTankTab::HoldTableButtons(bool finishing) {
+  if (buttonsHeld_) return;
+  const auto buttons = Holdable();
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    heldEnabled_[i] = buttons[i]->Enabled();
+    if (buttons[i] != &BitBtn9 || !finishing) buttons[i]->SetEnabled(false);
+  }
+  buttonsHeld_ = true;
+}
+
+void TTankTab::ReleaseTableButtons() {
+  if (!buttonsHeld_) return;
+  buttonsHeld_ = false;
+  const auto buttons = Holdable();
+  for (size_t i = 0; i < buttons.size(); ++i) buttons[i]->SetEnabled(heldEnabled_[i]);
+}
+
 void TSensorTabs::Enable() {
   mode_.TabSheet2.SetEnabled(true);
   calibration_.TabSheet3.SetEnabled(true);

@@ -84,7 +84,7 @@ struct TCalibrationTab {
 // The tab "Тарировка": the header fields, the procedure's buttons, the reading and the grid.
 // Each control has one writer: the header fields TTankFile; the grid, the next point's fields
 // and the volume step TTankGrid; the procedure's buttons and the reading TTankProcedure; the
-// row editor TTankEditing; "Замена датчика" and the hold of the point buttons TReplacement;
+// row editor TTankEditing; "Замена датчика" and the hold of the table's buttons TReplacement;
 // the tab's enabling TSensorTabs.
 struct TTankTab {
   explicit TTankTab(TControl& parent) : TabSheet4{TControlKind::TabSheet, "TabSheet4", &parent} {}
@@ -124,38 +124,34 @@ struct TTankTab {
   TSpinEdit RxSpinEdit5{"RxSpinEdit5", &TabSheet4};                 // volume edit of a row
   TControl VrMediaButton3{TControlKind::MediaButton, "VrMediaButton3", &TabSheet4};  // apply edit
 
-  // "Принять", "Удалить" and "Редактировать": what a sensor replacement holds back. While
-  // held, a change meant for them is kept for the release instead of shown over the panel.
+  // "Принять", "Удалить" and "Редактировать".
   void EnablePointButtons(bool enabled) {
-    if (pointButtonsHeld_) {
-      heldEnabled_ = {enabled, enabled, enabled};
-      return;
-    }
-    for (TControl* b : {&BitBtn10, &BitBtn7, &BitBtn8}) b->SetEnabled(enabled);
+    for (size_t i = 0; i < 3; ++i) SetHoldable(i, enabled);
   }
-  void HoldPointButtons() {
-    if (pointButtonsHeld_) return;
-    heldEnabled_ = {BitBtn10.Enabled(), BitBtn7.Enabled(), BitBtn8.Enabled()};
-    EnablePointButtons(false);
-    pointButtonsHeld_ = true;
-  }
+  // "Начать/Закончить тарировку" and "Продолжить тарировку".
+  void EnableStartButton(bool enabled) { SetHoldable(3, enabled); }
+  void EnableContinueButton(bool enabled) { SetHoldable(4, enabled); }
+  // Those five are what the replacement panel holds back while it is in the grid's place: a
+  // point, a new or continued table would change the table behind it; "Закончить тарировку"
+  // (`finishing`) stays, since it only writes that table into the sensor. While held, a change
+  // meant for them is kept for the release instead of shown over the panel.
+  void HoldTableButtons(bool finishing);
   // Gives the buttons the state they had at the hold, or the one set while held.
-  void ReleasePointButtons() {
-    if (!pointButtonsHeld_) return;
-    pointButtonsHeld_ = false;
-    BitBtn10.SetEnabled(heldEnabled_[0]);
-    BitBtn7.SetEnabled(heldEnabled_[1]);
-    BitBtn8.SetEnabled(heldEnabled_[2]);
-  }
-  // Those and "Протокол": what a calibration in progress offers.
+  void ReleaseTableButtons();
+  // The point buttons and "Протокол": what a calibration in progress offers.
   void EnableCalibrationButtons(bool enabled) {
     EnablePointButtons(enabled);
     BitBtn11.SetEnabled(enabled);
   }
 
  private:
-  bool pointButtonsHeld_ = false;
-  std::array<bool, 3> heldEnabled_{};
+  std::array<TControl*, 5> Holdable() {
+    return {&BitBtn10, &BitBtn7, &BitBtn8, &BitBtn9, &BitBtn6};
+  }
+  void SetHoldable(size_t i, bool enabled);
+
+  bool buttonsHeld_ = false;
+  std::array<bool, 5> heldEnabled_{};
 };
 
 // Panel1, the sensor status panel beside the tabs. Its values are written by TSensorStatus, the

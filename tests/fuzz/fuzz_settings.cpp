@@ -137,7 +137,8 @@ class StartUpEvents : public ILinkEvents {
 struct StartUp {
   StartUp(TForm1& form, const std::string& programFile)
       : P{Clock, Port, Dialogs, PortList, Process, programFile},
-        App{{P, form.SettingsTab, form.StatusLine, form.SensorTabs, Link, Boxes}} {
+        Sensor{form.StatusPanel, Link},
+        App{{P, form.SettingsTab, form.StatusLine, form.SensorTabs, Link, Boxes, Sensor}} {
     Clock.SetTimerHandler([this](TimerId id) { Link.OnTimer(id); });
   }
 
@@ -158,6 +159,7 @@ struct StartUp {
   StartUpEvents Events;
   TMessageBoxes Boxes{Dialogs};
   TLink Link{Port, Clock, Events};
+  TSensorStatus Sensor;
   TApp App;
 };
 

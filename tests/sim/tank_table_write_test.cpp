@@ -290,8 +290,10 @@ TEST_F(TankProcedure, NoRecalculationWhileTheRowsTravel) {
   // 27 and the first two rows have gone out.
   ASSERT_TRUE(s.RunUntil([&] { return s.SentCommandsFrom(before).size() == 3; }, 1000));
   f->ReplacementPanel.BitBtn18.Click();
+  EXPECT_EQ(Rows(), rows);
+  // Leaving the replacement is possible even now, and changes nothing.
   f->TankTab.BitBtn15.Click();
-  EXPECT_EQ(f->TankTab.BitBtn15.Caption(), "Отмена замены");
+  EXPECT_EQ(f->TankTab.BitBtn15.Caption(), "Замена датчика");
   EXPECT_EQ(Rows(), rows);
   ASSERT_TRUE(s.RunUntil([&] { return WriteEnded(); }, 3000));
   // Every row the sensor holds is a row of the table on screen and in the file, with its slope.
@@ -300,6 +302,8 @@ TEST_F(TankProcedure, NoRecalculationWhileTheRowsTravel) {
   EXPECT_EQ(Rows(), rows);
   EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, rows));
   // Once the write is over the recalculation works.
+  f->TankTab.BitBtn15.Click();
+  TypePair("20000", "4000");
   f->ReplacementPanel.BitBtn18.Click();
   EXPECT_NE(Rows(), rows);
 }

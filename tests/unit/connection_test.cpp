@@ -183,25 +183,34 @@ TEST_F(ConnectionTest, PortNumberChecks) {
   EXPECT_EQ(h.Port.OpenedCom, 1);
 }
 
-TEST_F(ConnectionTest, MissingPortLeavesTheOpenPortAlone) {
+TEST_F(ConnectionTest, MissingPortEndsTheOldPortsDialogueAndKeepsItsNumber) {
   TForm1& f = h.StartStreaming();
+  // A number change asked for the old port's sensor, not sent yet.
+  f.SettingsTab.RxSpinEdit2.TypeText("7");
+  f.SettingsTab.VrMediaButton2.Click();
   f.SettingsTab.RxSpinEdit1.TypeText("5");
   f.SettingsTab.VrMediaButton1.Click();
   EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Запрашиваемый номер COM порта отсутствует");
   EXPECT_EQ(f.StatusLine.StaticText3.Caption(), " COM1");
   EXPECT_NE(Settings().find("=1\r\n\r\n"), std::string::npos);
-  EXPECT_EQ(h.Port.closeCount, 0);
-  EXPECT_TRUE(h.Port.IsOpen());
+  EXPECT_EQ(h.Port.closeCount, 1);
+  EXPECT_FALSE(h.Port.IsOpen());
   EXPECT_FALSE(f.ModeTab.TabSheet2.Enabled());
   EXPECT_FALSE(f.StatusPanel.VrShadowButton3.Enabled());
-  // A later save (here after a number change on the running stream) keeps the port in use.
-  f.SettingsTab.RxSpinEdit2.TypeText("1");
-  f.SettingsTab.VrMediaButton2.Click();
-  ASSERT_TRUE(h.Clock.RunUntilCondition([&] { return !Addresses(3).empty(); }, 1000));
-  h.Clock.RunFor(50);
+  EXPECT_TRUE(f.Sensor.Stale());
+  // A later save (a remembered header field) keeps the port last in use.
+  f.TankTab.Edit2.SetText("АТП-5");
+  f.TankTab.Edit2.OnExit();
   EXPECT_EQ(f.App.Settings.ComPortNumber, 1);
   EXPECT_NE(Settings().find("=1\r\n\r\n"), std::string::npos);
   EXPECT_EQ(Settings().find("=5\r\n"), std::string::npos);
+  // That port again connects; what was asked for its sensor before is not sent.
+  f.SettingsTab.RxSpinEdit1.TypeText("1");
+  f.SettingsTab.VrMediaButton1.Click();
+  ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling));
+  h.Clock.RunFor(1000);
+  EXPECT_TRUE(Addresses(3).empty());
+  EXPECT_FALSE(f.Sensor.Stale());
 }
 
 TEST_F(ConnectionTest, ChangingThePortReopensAndAsksTheSensor) {

@@ -176,6 +176,33 @@ TEST(Startup, PortThatCannotBeOpenedIsReportedAndNothingIsSent) {
   EXPECT_EQ(f.Link.State(), TLinkState::lsIdle);
 }
 
+// A file where ПРОТОКОЛ/ belongs: reported at the start, and the dialogs that would save there
+// say so and open in the folder above instead of wherever the program was started from.
+TEST(Startup, AFileInPlaceOfTheProtocolFolderIsReportedAndSaveDialogsOpenAboveIt) {
+  TempFolder folder;
+  WriteFileBytes(folder.Path() / fs::path("ПРОТОКОЛ"), "not a folder");
+  Harness h(folder.Path());
+  TForm1& f = h.Start();
+  const std::string above = folder.Path().string() + "/";
+  const std::string protocols = above + "ПРОТОКОЛ/";
+  ASSERT_EQ(f.App.Folders.ProtocolFolder, protocols);
+  EXPECT_EQ(h.Dialogs.MessageBoxes,
+            std::vector<std::string>{"Не удается создать папку " + protocols});
+  const std::string told =
+      "Папка " + protocols + " недоступна (на ее месте файл или она удалена). Окно сохранения "
+      "открыто в папке " + above;
+  h.Dialogs.MessageBoxes.clear();
+  f.ExchangeLog.SaveClick();
+  f.Protocol.ChooseExportFile(TExportFile::Pdf);
+  // The tables' folder is there: its dialog opens in it, silently.
+  f.Protocol.ChooseExportFile(TExportFile::Csv);
+  EXPECT_EQ(h.Dialogs.MessageBoxes, (std::vector<std::string>{told, told}));
+  ASSERT_EQ(h.Dialogs.SaveDialogs.size(), 3u);
+  EXPECT_EQ(h.Dialogs.SaveDialogs[0].Folder, above);
+  EXPECT_EQ(h.Dialogs.SaveDialogs[1].Folder, above);
+  EXPECT_EQ(h.Dialogs.SaveDialogs[2].Folder, f.App.Folders.TablesFolder);
+}
+
 TEST(Startup, AccessCodeKeyIsKeptAsWrittenAndUsedWhenItIsACode) {
   const std::string key = "\xCA\xEE\xE4 \xE4\xEE\xF1\xF2\xF3\xEF\xE0";  // Код доступа
   struct Case {
@@ -238,7 +265,7 @@ TEST(Startup, ProgramFolderThatCannotBeFoundIsReportedAndTheProgramStops) {
   fs::current_path(before);
 }
 
-TEST(Startup, SettingsFileThatIsNoRegularFileOrTooBigGivesDefaultsAndTheFirstRequest) {
+TEST(Startup, SettingsFileThatCannotBeReadIsReportedGivesDefaultsAndIsNeverWritten) {
   struct Case {
     const char* Name;
     std::function<void(const fs::path&)> Make;
@@ -262,12 +289,17 @@ TEST(Startup, SettingsFileThatIsNoRegularFileOrTooBigGivesDefaultsAndTheFirstReq
     const fs::path settings = folder.Path() / fs::path("Установки.ini");
     c.Make(settings);
     Harness h(folder.Path());
+    ScriptedSensor sensor(h);
     TForm1& f = h.Start();
     EXPECT_EQ(f.App.Settings.ComPortNumber, 1);
     EXPECT_EQ(f.App.Settings.SensorNumber, 1);
-    EXPECT_TRUE(h.Dialogs.MessageBoxes.empty());
-    ASSERT_EQ(h.Port.Sent.size(), 1u);
+    EXPECT_EQ(h.Dialogs.MessageBoxes, std::vector<std::string>{kMsgSettingsUnread});
+    ASSERT_FALSE(h.Port.Sent.empty());
     EXPECT_EQ(h.Port.Sent[0].Bytes, Harness::Request(1, 5));
+    // The first contact saves the settings; a file that was not read keeps what it holds.
+    ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling));
+    EXPECT_TRUE(f.Link.Established());
+    EXPECT_EQ(h.Dialogs.MessageBoxes.size(), 1u);
     EXPECT_TRUE(c.Kept(settings));
   }
 }
@@ -317,7 +349,7 @@ void StopChild(pid_t pid) {
 TEST(Startup, StaleTemporariesOfThisProgramAreRemovedAndNothingElse) {
   TempFolder folder;
   const fs::path p = folder.Path();
-  for (const char* sub : {"ТАБЛИЦЫ", "ПРОТОКОЛ", "КАЛИБРОВКА"})
+  for (const char* sub : {"ТАБЛИЦЫ", "ТАБЛИЦЫ/АРХИВ", "ПРОТОКОЛ", "КАЛИБРОВКА"})
     fs::create_directory(p / fs::path(sub));
   const pid_t gone = StartChild(false);
   StopChild(gone);
@@ -330,6 +362,7 @@ TEST(Startup, StaleTemporariesOfThisProgramAreRemovedAndNothingElse) {
       p / fs::path(".Установки.ini.tmp" + g + "_0"),
       p / fs::path(".Установки.ini.tmp" + self + "_12"),
       p / fs::path("ТАБЛИЦЫ/.T_А123ВС.tar.tmp" + g + "_3"),
+      p / fs::path("ТАБЛИЦЫ/АРХИВ/.T_А123ВС_2026-12-15_09-00-00.tar.tmp" + g + "_0"),
       p / fs::path("КАЛИБРОВКА/.K_1.klb.tmp" + o + "_0"),
       p / fs::path("ПРОТОКОЛ/.P_1.txt.tmp" + g + "_1"),
   };
@@ -340,6 +373,7 @@ TEST(Startup, StaleTemporariesOfThisProgramAreRemovedAndNothingElse) {
       p / fs::path(".x.tmp" + g + "_a"),
       p / fs::path(".x.tmp_0"),
       p / fs::path("ТАБЛИЦЫ/T_А123ВС.tar"),
+      p / fs::path("ТАБЛИЦЫ/АРХИВ/T_А123ВС_2026-12-15_09-00-00.tar"),
   };
   for (const auto& f : stale) WriteFileBytes(f, "x");
   for (const auto& f : kept) WriteFileBytes(f, "x");
