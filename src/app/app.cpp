@@ -206,14 +206,15 @@ bool TApp::OpenComPort() {
 // ---- connection management
 
 void TApp::VrMediaButton1Click() {
-  const int64_t v = d_.Tab.RxSpinEdit1.Value();
-  if (v < d_.Tab.RxSpinEdit1.MinValue() || v > d_.Tab.RxSpinEdit1.MaxValue()) {
+  // ▶ takes no focus: the box may still show a typed number beyond its limits, or none.
+  const auto v = d_.Tab.RxSpinEdit1.ValidValue();
+  if (!v) {
     d_.Boxes.Show(kMsgBadPortNumber);
     d_.Tab.RxSpinEdit1.SetValue(Settings.ComPortNumber);
     return;
   }
   const int32_t previous = Settings.ComPortNumber;
-  Settings.ComPortNumber = static_cast<int32_t>(v);
+  Settings.ComPortNumber = static_cast<int32_t>(*v);
   if (CheckComPortPresent()) {
     // The port in use stays open; keep its number, so that a later save of the settings
     // does not name a port that is neither in use nor present.
@@ -231,20 +232,21 @@ void TApp::VrMediaButton1Click() {
 }
 
 void TApp::VrMediaButton2Click() {
-  const int64_t v = d_.Tab.RxSpinEdit2.Value();
-  if (!ValidSensorNumber(v)) {
+  const auto v = d_.Tab.RxSpinEdit2.Value();
+  if (!v || !ValidSensorNumber(*v)) {
     d_.Line.ShowError(kMsgBadSensorNumber);
     return;
   }
   // The number as it was when ▶ was pressed.
-  const uint8_t number = static_cast<uint8_t>(v);
+  const uint8_t number = static_cast<uint8_t>(*v);
   d_.Link.Ask(cmd::SetAddress, [number] { return std::vector<uint8_t>{number}; });
   d_.Line.Clear();
   d_.Tab.VrMediaButton2.SetEnabled(false);
 }
 
 void TApp::VrShadowButton1Click() {
-  d_.Tab.RxSpinEdit2.SetValue(0);
+  constexpr uint8_t kFirst = 0;
+  d_.Tab.RxSpinEdit2.SetValue(kFirst);
   d_.SensorTabs.ShowLinkDown();
   d_.SensorTabs.DisableMode();
   d_.Tab.VrShadowButton1.SetVisible(false);
@@ -252,15 +254,17 @@ void TApp::VrShadowButton1Click() {
   d_.Line.Clear();
   d_.Tab.VrMediaButton1.SetEnabled(false);
   d_.Tab.VrMediaButton2.SetEnabled(false);
-  d_.Link.ReadParametersAt(static_cast<uint8_t>(d_.Tab.RxSpinEdit2.Value() & 0xFF), true);
+  d_.Link.ReadParametersAt(kFirst, true);
 }
 
 void TApp::SearchStep() {
-  const int64_t v = d_.Tab.RxSpinEdit2.Value();
+  TSpinEdit& box = d_.Tab.RxSpinEdit2;
+  // Emptied during the search: it goes on from the number it showed last.
+  const int64_t v = box.Shown();
   if (v != kLastSensorNumber) {
     // A typed number may be as large as the editor reads; the next one must not wrap.
-    d_.Tab.RxSpinEdit2.SetValue(SaturatingAdd(v, 1));
-    d_.Link.ReadParametersAt(static_cast<uint8_t>(d_.Tab.RxSpinEdit2.Value() & 0xFF), true);
+    box.SetValue(SaturatingAdd(v, 1));
+    d_.Link.ReadParametersAt(static_cast<uint8_t>(*box.Value() & 0xFF), true);
     return;
   }
   d_.Line.ShowError(kMsgSearchFailed);
@@ -274,12 +278,19 @@ void TApp::SearchStep() {
 }
 
 void TApp::VrShadowButton2Click() {
+  // The number asked is the one the box shows; an emptied box names none.
+  d_.Tab.RxSpinEdit2.Correct();
+  const auto number = d_.Tab.RxSpinEdit2.Value();
+  if (!number) {
+    d_.Line.ShowError(kMsgBadSensorNumber);
+    return;
+  }
   d_.SensorTabs.ShowLinkDown();
   d_.SensorTabs.DisableMode();
   d_.Tab.VrShadowButton1.SetVisible(false);
   d_.Tab.VrShadowButton2.SetVisible(false);
   d_.Line.Clear();
-  d_.Link.ReadParametersAt(static_cast<uint8_t>(d_.Tab.RxSpinEdit2.Value() & 0xFF), false);
+  d_.Link.ReadParametersAt(static_cast<uint8_t>(*number & 0xFF), false);
 }
 
 void TApp::VrShadowButton3Click() {

@@ -178,14 +178,14 @@ void TCalibration::StaticText29Click() {
 }
 
 void TCalibration::SaveCalibrationRecord() {
-  const int64_t v = tab_.RxSpinEdit4.Value();
-  if (v < tab_.RxSpinEdit4.MinValue() || v > tab_.RxSpinEdit4.MaxValue()) {
+  const auto v = tab_.RxSpinEdit4.ValidValue();
+  if (!v) {
     line_.ShowError(kMsgBadWorkingLength);
     return;
   }
   line_.Clear();
   TCalibrationRecord record;
-  record.WorkingLength = static_cast<int32_t>(v);
+  record.WorkingLength = static_cast<int32_t>(*v);
 
   const auto path = WorkFileName(folders_.CalibrationFolder, kCalibrationFilePrefix,
                                  tab_.Edit6.Text(), kCalibrationFileExtension);

@@ -155,8 +155,11 @@ void TTankProcedure::BitBtn10Click() {
     d_.Line.ShowError(kMsgSmallFrequencyChange);
     return;
   }
-  // Held to the editor's range even when the box was not left (the button takes no focus).
-  const auto volume = static_cast<int32_t>(r == 0 ? 0 : d_.Tab.RxSpinEdit3.LimitedValue());
+  // A volume beyond the editor's range, or none, is shown corrected and taken at the next
+  // click, never changed unseen.
+  const auto typed = r == 0 ? std::optional<int32_t>(0) : d_.Grid.TakeNextVolume(d_.Line);
+  if (!typed) return;
+  const int32_t volume = *typed;
   // The point counts as taken only once its line is on disk; the writer told the operator
   // why it is not.
   if (!d_.File.AppendTankRow(volume, levelCode, frequency)) return;
@@ -187,7 +190,7 @@ void TTankProcedure::BitBtn6Click() {
   // fitter refused to overwrite.
   const TTankTable before = table;
   const TTankFileHeader header = d_.File.Header();
-  const int64_t discreteness = tab.RxSpinEdit8.Value();
+  const int32_t discreteness = d_.Grid.Discreteness();
   const int topRow = tab.StringGrid1.TopRow();
   const TTankGrid::TPointFields pointFields = d_.Grid.PointFields();
   const auto restore = [&] {

@@ -346,7 +346,8 @@ TEST_F(RecordPanel, WorkingLengthThroughTheEditorsRule) {
       {"never entered", nullptr, false, nullptr},  // starts at 0, below the minimum
       {"0 on leaving", "0", true, "0001"},
       {"5000 on leaving", "5000", true, "3000"},
-      {"not a number", "abc", true, "0001"},
+      {"not a number", "abc1", true, nullptr},  // refused as typed: the design value 0 stays
+      {"emptied", "", true, nullptr},
       {"lowest", "1", false, "0001"},
       {"highest", "3000", false, "3000"},
       {"above, still in the editor", "3001", false, nullptr},
