@@ -7,6 +7,7 @@
 
 #include "calibration/calibration_record.h"
 #include "text/work_file_name.h"
+#include "view/registration_number.h"
 
 namespace lot5 {
 
@@ -187,6 +188,7 @@ void TCalibration::SaveCalibrationRecord() {
   TCalibrationRecord record;
   record.WorkingLength = static_cast<int32_t>(*v);
 
+  tab_.Edit6.SetText(SettledRegistrationNumber(tab_.Edit6.Text(), dialogs_));
   const auto path = WorkFileName(folders_.CalibrationFolder, kCalibrationFilePrefix,
                                  tab_.Edit6.Text(), kCalibrationFileExtension);
   if (!path) {

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "text/work_file_name.h"
+
 namespace fs = std::filesystem;
 
 namespace lot5 {
@@ -119,7 +121,13 @@ void TTankEditing::Edit5Exit() {
 }
 
 void TTankEditing::Edit3Exit() {
-  if (!procedure_.TankCalibrationActive()) return;
+  if (!procedure_.TankCalibrationActive() ||
+      TrimmedRegistrationNumber(tab_.Edit3.Text()) == procedure_.SavedHeader.RegistrationNumber) {
+    // Nothing is written now: only the spaces go, the question waits for a write.
+    file_.ShowRegistrationNumber(TrimmedRegistrationNumber(tab_.Edit3.Text()));
+    return;
+  }
+  file_.SettleRegistrationNumber(dialogs_);
   const std::string number = tab_.Edit3.Text();
   if (number == procedure_.SavedHeader.RegistrationNumber) return;
   // The table goes to the file of the new number; the old one stays. Another vehicle's table

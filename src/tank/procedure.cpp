@@ -88,6 +88,7 @@ void TTankProcedure::BitBtn9Click() {
 }
 
 void TTankProcedure::StartCalibration() {
+  d_.File.SettleRegistrationNumber(d_.Dialogs);
   const auto name = d_.File.TankFileName();
   if (!name) {
     // A number that cannot name a file is refused like a number whose table is kept.

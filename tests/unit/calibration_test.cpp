@@ -429,6 +429,23 @@ TEST_F(RecordPanel, UnsafeRegistrationNumberIsRefusedBeforeAnythingIsWritten) {
   EXPECT_TRUE(f.Link.Asked(cmd::WriteEmptyFrequency));
 }
 
+TEST_F(RecordPanel, ALatinNumberIsQuestionedBeforeTheRecordIsWritten) {
+  const std::string latin = "В гос. номере есть латинские буквы. Заменить их русскими?";
+  Accept(12000, 3000);
+  const auto before = Files();
+  bool writtenWhileAsked = true;
+  h.Dialogs.WhileOpen = [&](const std::string&) { writtenWhileAsked = Files() != before; };
+  h.Dialogs.AnswerTo[latin] = true;
+  Enter("850", " B777OP ");
+  f.CalibrationTab.BitBtn13.Click();
+  EXPECT_EQ(h.Dialogs.Questions, std::vector<std::string>{"ВНИМАНИЕ!|" + latin});
+  EXPECT_FALSE(writtenWhileAsked);
+  EXPECT_EQ(f.CalibrationTab.Edit6.Text(), "В777ОР");
+  EXPECT_EQ(ReadFileBytes(RecordFile("В777ОР")),
+            CalibrationRecordBytes("12000", "03000", "4096", "0850"));
+  EXPECT_FALSE(fs::exists(RecordFile("B777OP")));
+}
+
 TEST_F(RecordPanel, RecordThatCannotBeWrittenIsReportedAndNothingIsArmed) {
   Accept(12000, 3000);
   // A regular file where the folder should be: nothing can be created in it, even for root.
