@@ -120,6 +120,18 @@ void TTankEditing::Edit5Exit() {
   HeaderFieldExit(tab_.Edit5, procedure_.SavedHeader.Witness);
 }
 
+void TTankEditing::RxSpinEdit8Change() {
+  if (!procedure_.TankCalibrationActive()) return;
+  int32_t& saved = procedure_.SavedHeader.Discreteness;
+  if (grid_.Discreteness() == saved) return;
+  // A step the file could not take goes back, or the protocol would print another one.
+  if (file_.RewriteTankFile()) {
+    saved = grid_.Discreteness();
+  } else {
+    grid_.SetDiscreteness(saved);
+  }
+}
+
 void TTankEditing::Edit3Exit() {
   if (!procedure_.TankCalibrationActive() ||
       TrimmedRegistrationNumber(tab_.Edit3.Text()) == procedure_.SavedHeader.RegistrationNumber) {

@@ -117,8 +117,8 @@ void TTankProcedure::StartCalibration() {
 
 void TTankProcedure::RememberHeader() {
   const TTankTab& tab = d_.Tab;
-  SavedHeader = {tab.Edit2.Text(), tab.Edit1.Text(), tab.Edit3.Text(), tab.Edit4.Text(),
-                 tab.Edit5.Text()};
+  SavedHeader = {tab.Edit2.Text(), tab.Edit1.Text(), tab.Edit3.Text(),
+                 tab.Edit4.Text(), tab.Edit5.Text(), d_.Grid.Discreteness()};
 }
 
 void TTankProcedure::EnterTakingPoints() {
