@@ -224,7 +224,8 @@ QWidget* MainWindow::Create(TControl& c, QWidget* parent) {
     }
     case TControlKind::SpinEdit: {
       auto& model = static_cast<TSpinEdit&>(c);
-      auto* s = new SpinEditWidget(parent);
+      auto* s = new SpinEditWidget(
+          [&model](const QString& t) { return model.Accepts(t.toStdString()); }, parent);
       connect(s, &SpinEditWidget::textTyped, this,
               [&model](const QString& t) { model.TypeText(t.toStdString()); });
       connect(s, &SpinEditWidget::stepUp, this, [&model] { model.StepUp(); });

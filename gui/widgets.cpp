@@ -186,11 +186,26 @@ MediaButton::MediaButton(QWidget* parent) : QToolButton(parent) {
   setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
-SpinEditWidget::SpinEditWidget(QWidget* parent)
+namespace {
+class ModelValidator : public QValidator {
+ public:
+  ModelValidator(std::function<bool(const QString&)> accepts, QObject* parent)
+      : QValidator(parent), accepts_(std::move(accepts)) {}
+  State validate(QString& input, int&) const override {
+    return accepts_(input) ? Acceptable : Invalid;
+  }
+
+ private:
+  std::function<bool(const QString&)> accepts_;
+};
+}  // namespace
+
+SpinEditWidget::SpinEditWidget(std::function<bool(const QString&)> accepts, QWidget* parent)
     : QWidget(parent),
       edit_(new QLineEdit(this)),
       up_(new QToolButton(this)),
       down_(new QToolButton(this)) {
+  edit_->setValidator(new ModelValidator(std::move(accepts), edit_));
   for (QToolButton* b : {up_, down_}) {
     b->setFocusPolicy(Qt::NoFocus);
     b->setAutoRepeat(true);

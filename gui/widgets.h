@@ -88,11 +88,12 @@ class MediaButton : public QToolButton {
   explicit MediaButton(QWidget* parent = nullptr);
 };
 
-// Numeric editor: a line edit with up/down arrows. It holds no value of its own.
+// Numeric editor: a line edit with up/down arrows. It holds no value of its own; what may be
+// typed is the model's to say (`accepts`), so a refused key or paste leaves the text as it was.
 class SpinEditWidget : public QWidget {
   Q_OBJECT
  public:
-  explicit SpinEditWidget(QWidget* parent = nullptr);
+  explicit SpinEditWidget(std::function<bool(const QString&)> accepts, QWidget* parent = nullptr);
   QLineEdit* lineEdit() const { return edit_; }
   QToolButton* upButton() const { return up_; }
   QToolButton* downButton() const { return down_; }

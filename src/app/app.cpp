@@ -232,14 +232,15 @@ bool TApp::RefuseDuringCalibration() {
 
 void TApp::VrMediaButton1Click() {
   if (RefuseDuringCalibration()) return;
-  const int64_t v = d_.Tab.RxSpinEdit1.Value();
-  if (v < d_.Tab.RxSpinEdit1.MinValue() || v > d_.Tab.RxSpinEdit1.MaxValue()) {
+  // ▶ takes no focus: the box may still show a typed number beyond its limits, or none.
+  const auto v = d_.Tab.RxSpinEdit1.ValidValue();
+  if (!v) {
     d_.Boxes.Show(kMsgBadPortNumber);
     d_.Tab.RxSpinEdit1.SetValue(Settings.ComPortNumber);
     return;
   }
   const int32_t previous = Settings.ComPortNumber;
-  Settings.ComPortNumber = static_cast<int32_t>(v);
+  Settings.ComPortNumber = static_cast<int32_t>(*v);
   if (CheckComPortPresent()) {
     // Keep the number of the port last in use, so that a later save of the settings does not
     // name a port that is not present. That port's dialogue ends here: its readings must not
@@ -262,13 +263,13 @@ void TApp::VrMediaButton1Click() {
 
 void TApp::VrMediaButton2Click() {
   if (RefuseDuringCalibration()) return;
-  const int64_t v = d_.Tab.RxSpinEdit2.Value();
-  if (!ValidSensorNumber(v)) {
+  const auto v = d_.Tab.RxSpinEdit2.Value();
+  if (!v || !ValidSensorNumber(*v)) {
     d_.Line.ShowError(kMsgBadSensorNumber);
     return;
   }
   // The number as it was when ▶ was pressed.
-  const uint8_t number = static_cast<uint8_t>(v);
+  const uint8_t number = static_cast<uint8_t>(*v);
   d_.Link.Ask(cmd::SetAddress, [number] { return std::vector<uint8_t>{number}; });
   d_.Line.Clear();
   d_.Tab.VrMediaButton2.SetEnabled(false);
@@ -278,7 +279,8 @@ void TApp::VrShadowButton1Click() {
   if (RefuseDuringCalibration()) return;
   // Whichever sensor the search finds, what was asked for the lost one must not reach it.
   d_.Link.ForgetAsked();
-  d_.Tab.RxSpinEdit2.SetValue(0);
+  constexpr uint8_t kFirst = 0;
+  d_.Tab.RxSpinEdit2.SetValue(kFirst);
   d_.SensorTabs.ShowLinkDown();
   d_.SensorTabs.DisableMode();
   d_.Tab.VrShadowButton1.SetVisible(false);
@@ -286,15 +288,17 @@ void TApp::VrShadowButton1Click() {
   d_.Line.Clear();
   d_.Tab.VrMediaButton1.SetEnabled(false);
   d_.Tab.VrMediaButton2.SetEnabled(false);
-  d_.Link.ReadParametersAt(static_cast<uint8_t>(d_.Tab.RxSpinEdit2.Value() & 0xFF), true);
+  d_.Link.ReadParametersAt(kFirst, true);
 }
 
 void TApp::SearchStep() {
-  const int64_t v = d_.Tab.RxSpinEdit2.Value();
+  TSpinEdit& box = d_.Tab.RxSpinEdit2;
+  // Emptied during the search: it goes on from the number it showed last.
+  const int64_t v = box.Shown();
   if (v != kLastSensorNumber) {
     // A typed number may be as large as the editor reads; the next one must not wrap.
-    d_.Tab.RxSpinEdit2.SetValue(SaturatingAdd(v, 1));
-    d_.Link.ReadParametersAt(static_cast<uint8_t>(d_.Tab.RxSpinEdit2.Value() & 0xFF), true);
+    box.SetValue(SaturatingAdd(v, 1));
+    d_.Link.ReadParametersAt(static_cast<uint8_t>(*box.Value() & 0xFF), true);
     return;
   }
   d_.Line.ShowError(kMsgSearchFailed);
@@ -308,8 +312,15 @@ void TApp::SearchStep() {
 }
 
 void TApp::VrShadowButton2Click() {
-  const uint8_t number = static_cast<uint8_t>(d_.Tab.RxSpinEdit2.Value() & 0xFF);
-  if (number != d_.Link.Address()) {
+  // The number asked is the one the box shows; an emptied box names none.
+  d_.Tab.RxSpinEdit2.Correct();
+  const auto number = d_.Tab.RxSpinEdit2.Value();
+  if (!number) {
+    d_.Line.ShowError(kMsgBadSensorNumber);
+    return;
+  }
+  const uint8_t address = static_cast<uint8_t>(*number & 0xFF);
+  if (address != d_.Link.Address()) {
     if (RefuseDuringCalibration()) return;
     d_.Link.ForgetAsked();
   }
@@ -318,7 +329,7 @@ void TApp::VrShadowButton2Click() {
   d_.Tab.VrShadowButton1.SetVisible(false);
   d_.Tab.VrShadowButton2.SetVisible(false);
   d_.Line.Clear();
-  d_.Link.ReadParametersAt(number, false);
+  d_.Link.ReadParametersAt(address, false);
 }
 
 void TApp::VrShadowButton3Click() {

@@ -73,6 +73,7 @@ void TForm1::BindHandlers() {
     App.RememberHeaderField(App.Settings.Witness, TankTab.Edit5.Text());
   };
   t.Edit7.OnExit = [this] { TankEditing.Edit5Exit(); };
+  t.RxSpinEdit8.OnStep = [this] { TankEditing.RxSpinEdit8Change(); };
   // Sensor replacement.
   TReplacementPanel& r = ReplacementPanel;
   t.BitBtn15.OnClick = [this] { Replacement.BitBtn15Click(); };

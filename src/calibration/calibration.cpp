@@ -7,6 +7,7 @@
 
 #include "calibration/calibration_record.h"
 #include "text/work_file_name.h"
+#include "view/registration_number.h"
 
 namespace lot5 {
 
@@ -178,15 +179,16 @@ void TCalibration::StaticText29Click() {
 }
 
 void TCalibration::SaveCalibrationRecord() {
-  const int64_t v = tab_.RxSpinEdit4.Value();
-  if (v < tab_.RxSpinEdit4.MinValue() || v > tab_.RxSpinEdit4.MaxValue()) {
+  const auto v = tab_.RxSpinEdit4.ValidValue();
+  if (!v) {
     line_.ShowError(kMsgBadWorkingLength);
     return;
   }
   line_.Clear();
   TCalibrationRecord record;
-  record.WorkingLength = static_cast<int32_t>(v);
+  record.WorkingLength = static_cast<int32_t>(*v);
 
+  tab_.Edit6.SetText(SettledRegistrationNumber(tab_.Edit6.Text(), dialogs_));
   const auto path = WorkFileName(folders_.CalibrationFolder, kCalibrationFilePrefix,
                                  tab_.Edit6.Text(), kCalibrationFileExtension);
   if (!path) {

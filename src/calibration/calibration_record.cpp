@@ -1,10 +1,12 @@
 #include "calibration/calibration_record.h"
 
 #include <filesystem>
+#include <system_error>
 
 #include "text/file_write.h"
 #include "text/format.h"
 #include "text/scan.h"
+#include "text/work_file_name.h"
 
 namespace lot5 {
 
@@ -36,6 +38,33 @@ std::optional<TCalibrationPair> ReadCalibrationFrequencies(const std::string& pa
   pair.F1 = *f1;
   pair.F2 = *f2;
   return pair;
+}
+
+std::optional<std::string> FindCalibrationRecord(const std::string& folder,
+                                                 const std::string& number) {
+  namespace fs = std::filesystem;
+  const auto exact =
+      WorkFileName(folder, kCalibrationFilePrefix, number, kCalibrationFileExtension);
+  if (!exact) return std::nullopt;
+  std::error_code ec;
+  if (fs::exists(fs::path(*exact), ec)) return exact;
+  const std::string wanted = CyrillicSpelling(TrimmedRegistrationNumber(number));
+  const std::string prefix = kCalibrationFilePrefix, extension = kCalibrationFileExtension;
+  // The first in name order, so the same record is found every time.
+  std::optional<std::string> found;
+  for (fs::directory_iterator it(fs::path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < prefix.size() + extension.size() || name.rfind(prefix, 0) != 0 ||
+        name.compare(name.size() - extension.size(), extension.size(), extension) != 0) {
+      continue;
+    }
+    const std::string other =
+        name.substr(prefix.size(), name.size() - prefix.size() - extension.size());
+    if (CyrillicSpelling(other) != wanted) continue;
+    const std::string path = folder + name;
+    if (!found || path < *found) found = path;
+  }
+  return found;
 }
 
 int32_t ReadCalibrationLength(const std::string& path) {

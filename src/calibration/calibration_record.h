@@ -31,6 +31,13 @@ struct TCalibrationPair {
 // cannot be read, ends early or a number is missing. The values are not checked here.
 std::optional<TCalibrationPair> ReadCalibrationFrequencies(const std::string& path);
 
+// The record of the registration number in the folder (ending in '/'): K_<number>.klb, or
+// when there is none, the record whose number is spelled with Latin letters where this one has
+// their Cyrillic twins, or the other way round. nullopt when the number cannot name a file or
+// no record matches.
+std::optional<std::string> FindCalibrationRecord(const std::string& folder,
+                                                 const std::string& number);
+
 // The working length read at byte 42 (an integer of at most four characters); 0 when the
 // file cannot be read or holds no number there (0: no length entered).
 int32_t ReadCalibrationLength(const std::string& path);

@@ -1,7 +1,6 @@
 #include "controls/controls.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
 namespace lot5 {
@@ -118,34 +117,73 @@ int64_t TSpinEdit::Limit(int64_t v) const {
 
 void TSpinEdit::SetInitialValue(int64_t v) {
   text_ = std::to_string(v);
+  held_ = v;
+  typed_ = false;
   Changed();
 }
 
-int64_t TSpinEdit::Value() const {
-  // Blanks around the number are tolerated, anything else makes it no integer.
-  const auto b = text_.find_first_not_of(' ');
-  const auto e = text_.find_last_not_of(' ');
-  if (b == std::string::npos) return min_;
-  const char* first = text_.data() + b;
-  const char* last = text_.data() + e + 1;
-  if (*first == '+') ++first;
+bool IsTypedInteger(std::string_view text, bool negativeAllowed) {
+  if (negativeAllowed && !text.empty() && text.front() == '-') text.remove_prefix(1);
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<int64_t> TypedInteger(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty() || !IsTypedInteger(text, false)) return std::nullopt;
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  // Accumulated towards the sign's end, so the most negative value reads too.
   int64_t v = 0;
-  auto [ptr, ec] = std::from_chars(first, last, v);
-  if (ec != std::errc() || ptr != last) return min_;
+  for (const char c : text) {
+    const int digit = c - '0';
+    if (negative) {
+      if (v < (std::numeric_limits<int64_t>::min() + digit) / 10) {
+        return std::numeric_limits<int64_t>::min();
+      }
+      v = v * 10 - digit;
+    } else {
+      if (v > (kMax - digit) / 10) return kMax;
+      v = v * 10 + digit;
+    }
+  }
+  return v;
+}
+
+bool TSpinEdit::Accepts(std::string_view text) const {
+  return IsTypedInteger(text, min_ < 0);
+}
+
+std::optional<int64_t> TSpinEdit::Value() const {
+  return TypedInteger(text_);
+}
+
+std::optional<int64_t> TSpinEdit::ValidValue() const {
+  const auto v = Value();
+  if (!v || Limit(*v) != *v) return std::nullopt;
   return v;
 }
 
 void TSpinEdit::SetValue(int64_t v) {
-  const std::string t = std::to_string(Limit(v));
+  held_ = Limit(v);
+  typed_ = false;
+  const std::string t = std::to_string(held_);
   if (t == text_) return;
   text_ = t;
   Changed();
 }
 
-void TSpinEdit::TypeText(const std::string& text) {
-  if (!editorEnabled_ || text == text_) return;
+void TSpinEdit::Correct() {
+  const auto v = Value();
+  if (typed_ && v) SetValue(*v);
+}
+
+bool TSpinEdit::TypeText(const std::string& text) {
+  if (!editorEnabled_ || !Accepts(text)) return false;
+  typed_ = true;
+  if (text == text_) return true;
   text_ = text;
   Changed();
+  return true;
 }
 
 namespace {
@@ -160,11 +198,14 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
 }
 
 void TSpinEdit::StepUp() {
-  SetValue(SaturatingAdd(Value(), increment_));
+  const std::string before = text_;
+  SetValue(SaturatingAdd(Shown(), increment_));
+  if (text_ != before && OnStep) OnStep();
 }
 
 void TSpinEdit::StepDown() {
-  const int64_t v = Value();
+  const std::string before = text_;
+  const int64_t v = Shown();
   if (increment_ > 0 && v < kInt64Min + increment_) {
     SetValue(kInt64Min);
   } else if (increment_ < 0 && v > kInt64Max + increment_) {
@@ -172,10 +213,11 @@ void TSpinEdit::StepDown() {
   } else {
     SetValue(v - increment_);
   }
+  if (text_ != before && OnStep) OnStep();
 }
 
 void TSpinEdit::Exit() {
-  SetValue(Value());
+  Correct();
   if (OnExit) OnExit();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -156,10 +157,23 @@ class TPageControl : public TControl {
 // a + b, held at the ends of the 64-bit range instead of overflowing.
 int64_t SaturatingAdd(int64_t a, int64_t b);
 
-// Integer spin editor. Value() parses the typed text without limits (a non-number reads as
-// the minimum); SetValue(), the arrows and leaving the box limit it to min..max (the maximum
-// winning where the minimum has passed it; no limit while neither was set). Arithmetic on a
-// typed value saturates, so it cannot wrap past the limits.
+// The one rule for numbers typed into the window. A numeric box holds digits only, with a
+// leading minus where negative values are allowed; the empty text and a lone minus are the
+// steps on the way to a number. Anything else is refused as typed, so no text is ever read
+// as a number it does not show.
+bool IsTypedInteger(std::string_view text, bool negativeAllowed);
+// The number such a text shows; none while it shows no digit. Held at the ends of the 64-bit
+// range instead of overflowing.
+std::optional<int64_t> TypedInteger(std::string_view text);
+
+// Integer spin editor. Typing follows IsTypedInteger. Value() reads the typed text without
+// limits; SetValue(), the arrows and leaving the box after typing limit it to min..max (the
+// maximum winning where the minimum has passed it; no limit while neither was set). A value
+// the program put there (the design value below the minimum included) stays as it is when the
+// box is left untyped, and a box that shows no number stays so: its handlers refuse both, so
+// nothing reads as a number the fitter did not choose. The arrows start from the value held
+// before when the box shows no number. Arithmetic on a typed value saturates, so it cannot
+// wrap past the limits.
 class TSpinEdit : public TControl {
  public:
   TSpinEdit(std::string name, TControl* parent)
@@ -178,23 +192,38 @@ class TSpinEdit : public TControl {
   const std::string& Text() const { return text_; }
   // Design-time value, stored without limiting.
   void SetInitialValue(int64_t v);
-  int64_t Value() const;
-  // The value as leaving the box would make it, without changing the text.
-  int64_t LimitedValue() const { return Limit(Value()); }
+  // The typed number, unlimited; none while the box shows no number.
+  std::optional<int64_t> Value() const;
+  // The typed number when it lies within the limits; none otherwise. What a handler takes
+  // from a box that was not left (a button that takes no focus).
+  std::optional<int64_t> ValidValue() const;
   void SetValue(int64_t v);
+  // Shows what leaving the box makes of its text, without the leave's handler: a typed number
+  // limited to min..max.
+  void Correct();
+  // The typed number, or while there is none the value the box held before (the last one set
+  // or left, never a typed one): where the arrows start.
+  int64_t Shown() const { return Value().value_or(held_); }
+  // Text typing may give the box.
+  bool Accepts(std::string_view text) const;
 
   // Operator input.
-  void TypeText(const std::string& text);  // ignored when typing is disabled
+  // False (and the text kept) when typing is disabled or the text is no step to a number.
+  bool TypeText(const std::string& text);
   void StepUp();
   void StepDown();
-  void Exit();  // focus leaves: limit the value
+  void Exit();  // focus leaves: Correct, then OnExit
   std::function<void()> OnExit;
+  // The operator moved the value with the arrows.
+  std::function<void()> OnStep;
 
  private:
   int64_t Limit(int64_t v) const;
   int64_t min_ = 0, max_ = 0, increment_ = 1;
   bool editorEnabled_ = true;
   std::string text_ = "0";
+  int64_t held_ = 0;
+  bool typed_ = false;  // the text was typed since the program last set it
 };
 
 // Drop-down box restricted to its items: typed text that is no item cannot be entered.

@@ -87,12 +87,11 @@ TProtocolContent TProtocol::GatherContent() const {
   c.Seal = tab.Edit7.Text();
   c.Company = tab.Edit2.Text();
   c.Vehicle = tab.Edit1.Text();
-  c.RegistrationNumber = tab.Edit3.Text();
+  c.RegistrationNumber = TrimmedRegistrationNumber(tab.Edit3.Text());
   c.CalibratedBy = tab.Edit4.Text();
   c.Witness = tab.Edit5.Text();
-  // A number that cannot name a file has no record.
-  const auto record = WorkFileName(d_.Folders.CalibrationFolder, kCalibrationFilePrefix,
-                                   c.RegistrationNumber, kCalibrationFileExtension);
+  // A number that cannot name a file has no record; one typed in the other alphabet has.
+  const auto record = FindCalibrationRecord(d_.Folders.CalibrationFolder, c.RegistrationNumber);
   c.Length = record ? ReadCalibrationLength(*record) : 0;
   c.Step = d_.Grid.Discreteness();
   c.Rows = TankRows(d_.Model.Table);

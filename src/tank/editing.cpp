@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "text/work_file_name.h"
+
 namespace fs = std::filesystem;
 
 namespace lot5 {
@@ -60,10 +62,11 @@ void TTankEditing::VrMediaButton3Click() {
   // Volumes changed while the rows travel would reach the sensor with slopes of the old ones.
   if (procedure_.TableWriteUnderWay()) return;
   const int k = editedRow_;
-  // Held to the editor's range even when the box was not left: a volume typed beyond it would
-  // wrap or overflow the table's 32-bit volumes.
-  const int32_t delta =
-      static_cast<int32_t>(tab_.RxSpinEdit5.LimitedValue() - model_.Table.Volume[k]);
+  // The button takes no focus, so the editor may show a volume beyond its range, or none: it
+  // is shown corrected and applied at the next click, never changed unseen.
+  const auto volume = TakeVolume(tab_.RxSpinEdit5, line_);
+  if (!volume) return;
+  const int32_t delta = *volume - model_.Table.Volume[k];
   // Later rows move by the same amount; none may pass the volume editors' limit, or the next
   // point would be taken below the last row's volume.
   const int32_t last = model_.Table.PointCount - 1;
@@ -89,6 +92,7 @@ void TTankEditing::VrMediaButton3Click() {
   tab_.RxSpinEdit5.SetVisible(false);
   tab_.VrMediaButton3.SetVisible(false);
   line_.ClearIfShowing(MsgEditBeyondVolumeLimit(tab_.RxSpinEdit3.MaxValue()));
+  line_.ClearIfShowing(MsgEnterVolume(tab_.RxSpinEdit5));
   if (model_.Table.PointCount > 0) grid_.ProposeNextVolume();
   model_.TableChanged();
 }
@@ -116,8 +120,26 @@ void TTankEditing::Edit5Exit() {
   HeaderFieldExit(tab_.Edit5, procedure_.SavedHeader.Witness);
 }
 
-void TTankEditing::Edit3Exit() {
+void TTankEditing::RxSpinEdit8Change() {
   if (!procedure_.TankCalibrationActive()) return;
+  int32_t& saved = procedure_.SavedHeader.Discreteness;
+  if (grid_.Discreteness() == saved) return;
+  // A step the file could not take goes back, or the protocol would print another one.
+  if (file_.RewriteTankFile()) {
+    saved = grid_.Discreteness();
+  } else {
+    grid_.SetDiscreteness(saved);
+  }
+}
+
+void TTankEditing::Edit3Exit() {
+  if (!procedure_.TankCalibrationActive() ||
+      TrimmedRegistrationNumber(tab_.Edit3.Text()) == procedure_.SavedHeader.RegistrationNumber) {
+    // Nothing is written now: only the spaces go, the question waits for a write.
+    file_.ShowRegistrationNumber(TrimmedRegistrationNumber(tab_.Edit3.Text()));
+    return;
+  }
+  file_.SettleRegistrationNumber(dialogs_);
   const std::string number = tab_.Edit3.Text();
   if (number == procedure_.SavedHeader.RegistrationNumber) return;
   // The table goes to the file of the new number; the old one stays. Another vehicle's table

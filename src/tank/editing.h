@@ -32,6 +32,9 @@ class TTankEditing {
   void Edit3Exit();
   void Edit4Exit();
   void Edit5Exit();
+  // "Дискретность тарировки" stepped: during a calibration the file takes it at once, so the
+  // file and the protocol print the same step.
+  void RxSpinEdit8Change();
 
  private:
   void HeaderFieldExit(const TEdit& edit, std::string& saved);

@@ -110,6 +110,7 @@ void TTankProcedure::BitBtn9Click() {
 }
 
 void TTankProcedure::StartCalibration() {
+  d_.File.SettleRegistrationNumber(d_.Dialogs);
   const auto name = d_.File.TankFileName();
   if (!name) {
     // A number that cannot name a file is refused like a number whose table is kept.
@@ -138,8 +139,8 @@ void TTankProcedure::StartCalibration() {
 
 void TTankProcedure::RememberHeader() {
   const TTankTab& tab = d_.Tab;
-  SavedHeader = {tab.Edit2.Text(), tab.Edit1.Text(), tab.Edit3.Text(), tab.Edit4.Text(),
-                 tab.Edit5.Text()};
+  SavedHeader = {tab.Edit2.Text(), tab.Edit1.Text(), tab.Edit3.Text(),
+                 tab.Edit4.Text(), tab.Edit5.Text(), d_.Grid.Discreteness()};
 }
 
 void TTankProcedure::EnterTakingPoints() {
@@ -177,8 +178,11 @@ void TTankProcedure::BitBtn10Click() {
     d_.Line.ShowError(kMsgSmallFrequencyChange);
     return;
   }
-  // Held to the editor's range even when the box was not left (the button takes no focus).
-  const auto volume = static_cast<int32_t>(r == 0 ? 0 : d_.Tab.RxSpinEdit3.LimitedValue());
+  // A volume beyond the editor's range, or none, is shown corrected and taken at the next
+  // click, never changed unseen.
+  const auto typed = r == 0 ? std::optional<int32_t>(0) : d_.Grid.TakeNextVolume(d_.Line);
+  if (!typed) return;
+  const int32_t volume = *typed;
   // The point counts as taken only once its line is on disk; the writer told the operator
   // why it is not.
   if (!d_.File.AppendTankRow(volume, levelCode, frequency)) return;
@@ -209,7 +213,7 @@ void TTankProcedure::BitBtn6Click() {
   // fitter refused to overwrite.
   const TTankTable before = table;
   const TTankFileHeader header = d_.File.Header();
-  const int64_t discreteness = tab.RxSpinEdit8.Value();
+  const int32_t discreteness = d_.Grid.Discreteness();
   const int topRow = tab.StringGrid1.TopRow();
   const TTankGrid::TPointFields pointFields = d_.Grid.PointFields();
   const auto restore = [&] {

@@ -41,9 +41,10 @@ std::string TableCutAdvice(size_t written, size_t total);
 // the grid shows it.
 std::string RefusedTableMessage(const TSlopeCheck& check);
 
-// Header fields of the tank tab as last written to the table file.
+// Header fields of the tank tab and the volume step as last written to the table file.
 struct TTankHeader {
   std::string Company, Vehicle, RegistrationNumber, CalibratedBy, Witness;
+  int32_t Discreteness = 0;
 };
 
 // The table's rows as command 26 carries them.

@@ -85,8 +85,9 @@ void TReplacement::BitBtn17Click() {
 void TReplacement::VrMediaButton7Click() {
   // The editors read their typed text without limits; a value beyond 32 bits cannot be a
   // frequency and is refused like a span that is too small.
-  const int64_t e1 = d_.Panel.RxSpinEdit6.Value(), e2 = d_.Panel.RxSpinEdit7.Value();
-  if (!FitsInt32(e1) || !FitsInt32(e2) || SpanTooSmall(e1, e2)) {
+  const auto t1 = d_.Panel.RxSpinEdit6.Value(), t2 = d_.Panel.RxSpinEdit7.Value();
+  const int64_t e1 = t1.value_or(0), e2 = t2.value_or(0);
+  if (!t1 || !t2 || !FitsInt32(e1) || !FitsInt32(e2) || SpanTooSmall(e1, e2)) {
     d_.Line.ShowError(kMsgBadF1F2);
     return;
   }

@@ -5,6 +5,7 @@
 #include "platform/date_time_stamp.h"
 #include "text/file_write.h"
 #include "text/work_file_name.h"
+#include "view/registration_number.h"
 
 namespace fs = std::filesystem;
 
@@ -16,7 +17,7 @@ std::optional<std::string> TTankFile::TankFileName() const {
 }
 
 TTankFileHeader TTankFile::Header() const {
-  return {tab_.Edit2.Text(), tab_.Edit1.Text(), tab_.Edit3.Text(),
+  return {tab_.Edit2.Text(), tab_.Edit1.Text(), TrimmedRegistrationNumber(tab_.Edit3.Text()),
           tab_.Edit4.Text(), tab_.Edit5.Text(), grid_.Discreteness()};
 }
 
@@ -44,6 +45,10 @@ void TTankFile::ShowHeader(const TTankFileHeader& h) {
 
 void TTankFile::ShowRegistrationNumber(const std::string& number) {
   tab_.Edit3.SetText(number);
+}
+
+void TTankFile::SettleRegistrationNumber(IDialogs& dialogs) {
+  ShowRegistrationNumber(SettledRegistrationNumber(tab_.Edit3.Text(), dialogs));
 }
 
 void TTankFile::ProposeHeader(const std::optional<std::string>& company,

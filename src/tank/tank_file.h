@@ -38,6 +38,9 @@ class TTankFile {
   // Puts the header's texts into the fields (the discreteness is the grid's).
   void ShowHeader(const TTankFileHeader& h);
   void ShowRegistrationNumber(const std::string& number);
+  // Before a table file is written under Edit3: the number as SettledRegistrationNumber
+  // leaves it.
+  void SettleRegistrationNumber(IDialogs& dialogs);
   // Texts remembered from the last run, where there are some.
   void ProposeHeader(const std::optional<std::string>& company,
                      const std::optional<std::string>& calibratedBy,

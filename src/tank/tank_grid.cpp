@@ -1,10 +1,25 @@
 #include "tank/tank_grid.h"
 
+#include <algorithm>
 #include <string>
 
 #include "text/format.h"
 
 namespace lot5 {
+
+std::string MsgEnterVolume(const TSpinEdit& box) {
+  // Where the minimum has passed the maximum, the maximum is all the box takes.
+  const int64_t low = std::min(box.MinValue(), box.MaxValue());
+  return "Ошибка! Введите объем от " + std::to_string(low) + " до " +
+         std::to_string(box.MaxValue());
+}
+
+std::optional<int32_t> TakeVolume(TSpinEdit& box, TStatusLine& line) {
+  if (const auto v = box.ValidValue()) return static_cast<int32_t>(*v);
+  box.Correct();
+  line.ShowError(MsgEnterVolume(box));
+  return std::nullopt;
+}
 
 void TTankGrid::Start() {
   TStringGrid& g = tab_.StringGrid1;
@@ -72,7 +87,7 @@ void TTankGrid::ProposeNextVolume() {
 
 int32_t TTankGrid::Discreteness() const {
   // Typing is disabled, so the text is always the integer the buttons set.
-  return static_cast<int32_t>(tab_.RxSpinEdit8.Value());
+  return static_cast<int32_t>(tab_.RxSpinEdit8.Value().value_or(tab_.RxSpinEdit8.MinValue()));
 }
 
 void TTankGrid::SetDiscreteness(int64_t litres) {

@@ -3,12 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "tank/table_model.h"
 #include "view/views.h"
 
 namespace lot5 {
+
+// What the message line says of a volume box that holds no number within its limits.
+std::string MsgEnterVolume(const TSpinEdit& box);
+
+// The volume a volume box holds when it is a number within its limits. Otherwise none: the box
+// shows what leaving it makes of its text and the message line says what it takes, so nothing
+// is stored that the fitter has not seen.
+std::optional<int32_t> TakeVolume(TSpinEdit& box, TStatusLine& line);
 
 class TTankGrid {
  public:
@@ -30,6 +39,10 @@ class TTankGrid {
   void PrepareNextPoint();
   // The volume editor proposes the next volume after the table's last row.
   void ProposeNextVolume();
+  // TakeVolume of the volume editor.
+  std::optional<int32_t> TakeNextVolume(TStatusLine& line) {
+    return TakeVolume(tab_.RxSpinEdit3, line);
+  }
   // The volume step of RxSpinEdit8 in litres.
   int32_t Discreteness() const;
   void SetDiscreteness(int64_t litres);

@@ -30,8 +30,22 @@ inline constexpr const char* kProtocolFileExtension = ".txt";
 // file name is just prefix and extension.
 bool IsSafeRegistrationNumber(std::string_view number);
 
-// folder + prefix + number + extension, the folder ending in '/'; nullopt when the number is
-// not safe (see IsSafeRegistrationNumber).
+// The number without the spaces around it: what the edits show once left, and what names files.
+std::string TrimmedRegistrationNumber(std::string_view number);
+
+// True when the number holds Latin capitals that look like the Cyrillic letters of Russian
+// numbers (A B E K M H O P C T Y X) and no other Latin letter: a number typed on the wrong
+// keyboard layout, which would name another file than its Cyrillic spelling. A number with
+// other Latin letters is taken to be a foreign one.
+bool HasLatinLookalikes(std::string_view number);
+// The number with those Latin capitals replaced by their Cyrillic twins (UTF-8).
+std::string CyrillicSpelling(std::string_view number);
+// The question put before a number with Latin lookalikes is written anywhere; Yes converts it.
+inline constexpr const char* kQuestionLatinLetters =
+    "В гос. номере есть латинские буквы. Заменить их русскими?";
+
+// folder + prefix + number + extension, the folder ending in '/', the number without the
+// spaces around it; nullopt when the number is not safe (see IsSafeRegistrationNumber).
 std::optional<std::string> WorkFileName(std::string_view folder, std::string_view prefix,
                                         std::string_view number, std::string_view extension);
 

@@ -94,7 +94,7 @@ void ControlSnapshot::Restore(const Entry& e) {
     if (x->MinValue() != s.Min || x->MaxValue() != s.Max || x->Increment() != s.Increment) {
       x->SetRange(s.Min, s.Max, s.Increment);
     }
-    // Any text, number or not, goes back as typed into the box.
+    // The text goes back as typed into the box: every text a box holds is one typing gives.
     if (x->Text() != s.Text) {
       x->SetEditorEnabled(true);
       x->TypeText(s.Text);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
@@ -91,25 +94,37 @@ TEST_F(CalibrationTabWindow, ButtonsReadoutsAndRecordPanelShow) {
   EXPECT_TRUE(Widget("BitBtn12")->isEnabled());
 }
 
-TEST_F(CalibrationTabWindow, LengthTypedIsLimitedWhenSaveTakesTheFocus) {
+TEST_F(CalibrationTabWindow, LengthTakesDigitsOnlyAndIsLimitedWhenSaveTakesTheFocus) {
   TakePair(12000, 3000);
   QLineEdit* length = Widget<SpinEditWidget>("RxSpinEdit4")->lineEdit();
   EXPECT_EQ(length->text(), "0");
+  Type(Widget("Edit6"), "А123ВС");
+  EXPECT_EQ(form.CalibrationTab.Edit6.Text(), "А123ВС");
+  const std::string file = (folder.Path() / "КАЛИБРОВКА" / "K_А123ВС.klb").string();
+  // A typo pasted whole does not enter: the design value 0 stays, and is refused.
+  length->setFocus();
+  length->selectAll();
+  QApplication::clipboard()->setText("abc1");
+  length->paste();
+  EXPECT_EQ(length->text(), "0");
+  Click("BitBtn13");
+  EXPECT_EQ(Text("StaticText2"), "Введите правильно Рабочую длину ДУ!");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
+  EXPECT_TRUE(Widget("Panel3")->isVisible());
+
   length->setFocus();
   length->selectAll();
   Type(length, "5000");
-  Type(Widget("Edit6"), "А123ВС");
-  EXPECT_EQ(form.CalibrationTab.Edit6.Text(), "А123ВС");
+  Widget("Edit6")->setFocus();
   // Leaving the editor brought 5000 to 3000 before the click saved.
   EXPECT_EQ(length->text(), "3000");
   length->setFocus();
   length->selectAll();
-  Type(length, "abc");
-  Click("BitBtn13");  // the click takes the focus: "abc" reads as 1
-  EXPECT_EQ(length->text(), "1");
-  const std::string file = (folder.Path() / "КАЛИБРОВКА" / "K_А123ВС.klb").string();
-  // "Длина ДУ 0001" from byte 33, in Windows-1251.
-  EXPECT_EQ(test::ReadFileBytes(file).substr(33), "\xC4\xEB\xE8\xED\xE0 \xC4\xD3 0001\r\n ");
+  Type(length, "abc");  // the letters do not enter
+  EXPECT_EQ(length->text(), "3000");
+  Click("BitBtn13");
+  // "Длина ДУ 3000" from byte 33, in Windows-1251.
+  EXPECT_EQ(test::ReadFileBytes(file).substr(33), "\xC4\xEB\xE8\xED\xE0 \xC4\xD3 3000\r\n ");
   EXPECT_FALSE(Widget("Panel3")->isVisible());
   EXPECT_TRUE(form.Link.Asked(cmd::WriteEmptyFrequency));
 }

@@ -116,41 +116,73 @@ TEST_F(TankEditing, ChangesThatCannotReachTheFileAreNotMade) {
   EXPECT_TRUE(f->TankTab.VrMediaButton3.Visible());  // for another try
 }
 
-// The play button takes no focus, so the editor is not left before it acts: a volume typed
-// beyond the editor's range is held to it (9999999999 would wrap the table's 32-bit volumes).
-TEST_F(TankEditing, AVolumeTypedBeyondTheEditorsRangeIsHeldToIt) {
+// The play button takes no focus, so the editor is not left before it acts. A typo cannot
+// enter it, and a volume beyond its range is refused: the editor shows the nearer limit and a
+// second click applies that (9999999999 would wrap the table's 32-bit volumes).
+TEST_F(TankEditing, ARowVolumeIsNeverChangedUnseen) {
   StartAt(0);
-  rows = {{0, 0, 28000}, {10, 82, 27600}, {20, 164, 27200}};
+  rows = {{0, 0, 28000}, {10, 82, 27600}, {11, 164, 27200}, {16383, 246, 26800}};
   Continue(kHeader, rows);
+  const std::string file = FileOf("А123ВС");
   struct Case {
     int Row;
     const char* Typed;
-    std::vector<int> Volumes;
+    const char* Shown;  // the editor after the click
     std::string Message;
   };
-  const std::string refused = "Ошибка! Объем последней строки станет больше 16383";
   const Case cases[] = {
-      {3, "9999999999", {0, 10, 16383}, ""},  // the editor's maximum
-      // Row 3 would move to 16383 + 1: refused, the table as it was.
-      {2, "11", {0, 10, 16383}, refused},
-      {3, "5", {0, 10, 11}, ""},  // the minimum: the row before it + 1
+      {2, "abc", "10", ""},  // refused as typed: the row's own volume stays
+      {2, "", "", "Ошибка! Введите объем от 1 до 16383"},
+      {3, "5", "11", "Ошибка! Введите объем от 11 до 16383"},
+      {4, "20000", "16383", "Ошибка! Введите объем от 12 до 16383"},
+      {4, "9999999999", "16383", "Ошибка! Введите объем от 12 до 16383"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
     Select(c.Row);
     f->TankTab.BitBtn8.Click();
     f->TankTab.RxSpinEdit5.TypeText(c.Typed);
     f->TankTab.VrMediaButton3.Click();
-    EXPECT_EQ(Volumes(), c.Volumes) << c.Typed;
-    EXPECT_EQ(f->StatusLine.StaticText2.Caption(), c.Message) << c.Typed;
+    EXPECT_EQ(Volumes(), (std::vector<int>{0, 10, 11, 16383}));
+    EXPECT_EQ(FileOf("А123ВС"), file);
+    EXPECT_EQ(f->TankTab.RxSpinEdit5.Text(), c.Shown);
+    EXPECT_EQ(f->StatusLine.StaticText2.Caption(), c.Message);
+    EXPECT_EQ(f->TankTab.VrMediaButton3.Visible(), !c.Message.empty());
     if (!c.Message.empty()) {
-      EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, Rows()));
+      EXPECT_EQ(f->StatusLine.StaticText2.Color(), clYellow);
+      // The rows sit at the limits, so what the editor shows now changes none of them.
+      if (std::string(c.Shown).empty()) f->TankTab.RxSpinEdit5.TypeText("10");
+      f->TankTab.VrMediaButton3.Click();
+      EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "");
+      EXPECT_FALSE(f->TankTab.VrMediaButton3.Visible());
+      EXPECT_EQ(Volumes(), (std::vector<int>{0, 10, 11, 16383}));
     }
   }
-  // Taking a point likewise: the next volume stops at 16383.
-  Fill(30);
-  f->TankTab.RxSpinEdit3.TypeText("99999");
+}
+
+// Taking a point likewise: a volume beyond the editor's range is shown corrected, not taken.
+TEST_F(TankEditing, APointVolumeIsNeverChangedUnseen) {
+  ContinueWith(2);
+  struct Case {
+    const char* Typed;
+    const char* Shown;
+  };
+  for (const Case& c : {Case{"5", "11"}, Case{"99999", "16383"}, Case{"", ""}}) {
+    SCOPED_TRACE(c.Typed);
+    f->TankTab.RxSpinEdit3.TypeText(c.Typed);
+    Fill(20);
+    f->TankTab.BitBtn10.Click();
+    EXPECT_EQ(Volumes(), (std::vector<int>{0, 10}));
+    EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 10, rows));
+    EXPECT_EQ(f->TankTab.RxSpinEdit3.Text(), c.Shown);
+    EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "Ошибка! Введите объем от 11 до 16383");
+  }
+  f->TankTab.RxSpinEdit3.TypeText("abc");  // refused: the box keeps what it showed
+  EXPECT_EQ(f->TankTab.RxSpinEdit3.Text(), "");
+  f->TankTab.RxSpinEdit3.TypeText("25");
   f->TankTab.BitBtn10.Click();
-  EXPECT_EQ(Volumes(), (std::vector<int>{0, 10, 11, 16383})) << f->StatusLine.StaticText2.Caption();
+  EXPECT_EQ(Volumes(), (std::vector<int>{0, 10, 25}));
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), "");
 }
 
 TEST_F(TankEditing, EditingARowShiftsItAndTheRowsAfterIt) {

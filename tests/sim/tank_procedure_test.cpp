@@ -163,6 +163,37 @@ TEST_F(TankProcedure, TheNextVolumeStopsAt16383) {
   }
 }
 
+TEST_F(TankProcedure, TheStepChangedAfterTheStartIsTheStepOfTheFileAndTheProtocol) {
+  StartAt(0);
+  StartCalibration();
+  for (int i = 0; i < 6; ++i) f->TankTab.RxSpinEdit8.StepUp();  // 10 -> 40 l
+  EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 40, {}));
+  std::vector<Row> rows;
+  for (const int litres : {0, 40, 80}) {
+    Fill(litres);
+    Accept();
+    rows.push_back(Reading(litres));
+  }
+  EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 40, rows));
+  Finish();
+  ASSERT_TRUE(s.RunUntil([&] { return WriteEnded(); }, 10000));
+  const std::string protocol = ReadFileBytes(ProtocolFile());
+  EXPECT_NE(protocol.find(Cp1251Text("Дискретность тарировки:   40 литров\n")), std::string::npos)
+      << protocol;
+  EXPECT_EQ(FileOf("А123ВС"), FileBytes(kHeader, 40, rows));
+}
+
+TEST_F(TankProcedure, AStepTheFileCannotTakeGoesBack) {
+  StartAt(0);
+  StartCalibration();
+  fs::remove(TableFile("А123ВС"));
+  fs::create_directories(TableFile("А123ВС") / "x");
+  f->TankTab.RxSpinEdit8.StepUp();
+  EXPECT_EQ(s.H.Dialogs.MessageBoxes,
+            std::vector<std::string>{"Файл T_А123ВС.tar не удается открыть"});
+  EXPECT_EQ(f->TankTab.RxSpinEdit8.Text(), "10");
+}
+
 TEST_F(TankProcedure, PointIsNotTakenWhenItsLineCannotReachTheFile) {
   StartAt(0);
   StartCalibration();

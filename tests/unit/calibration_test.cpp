@@ -346,7 +346,8 @@ TEST_F(RecordPanel, WorkingLengthThroughTheEditorsRule) {
       {"never entered", nullptr, false, nullptr},  // starts at 0, below the minimum
       {"0 on leaving", "0", true, "0001"},
       {"5000 on leaving", "5000", true, "3000"},
-      {"not a number", "abc", true, "0001"},
+      {"not a number", "abc1", true, nullptr},  // refused as typed: the design value 0 stays
+      {"emptied", "", true, nullptr},
       {"lowest", "1", false, "0001"},
       {"highest", "3000", false, "3000"},
       {"above, still in the editor", "3001", false, nullptr},
@@ -426,6 +427,23 @@ TEST_F(RecordPanel, UnsafeRegistrationNumberIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(ReadFileBytes(RecordFile("")),
             CalibrationRecordBytes("12000", "03000", "4096", "0850"));
   EXPECT_TRUE(f.Link.Asked(cmd::WriteEmptyFrequency));
+}
+
+TEST_F(RecordPanel, ALatinNumberIsQuestionedBeforeTheRecordIsWritten) {
+  const std::string latin = "В гос. номере есть латинские буквы. Заменить их русскими?";
+  Accept(12000, 3000);
+  const auto before = Files();
+  bool writtenWhileAsked = true;
+  h.Dialogs.WhileOpen = [&](const std::string&) { writtenWhileAsked = Files() != before; };
+  h.Dialogs.AnswerTo[latin] = true;
+  Enter("850", " B777OP ");
+  f.CalibrationTab.BitBtn13.Click();
+  EXPECT_EQ(h.Dialogs.Questions, std::vector<std::string>{"ВНИМАНИЕ!|" + latin});
+  EXPECT_FALSE(writtenWhileAsked);
+  EXPECT_EQ(f.CalibrationTab.Edit6.Text(), "В777ОР");
+  EXPECT_EQ(ReadFileBytes(RecordFile("В777ОР")),
+            CalibrationRecordBytes("12000", "03000", "4096", "0850"));
+  EXPECT_FALSE(fs::exists(RecordFile("B777OP")));
 }
 
 TEST_F(RecordPanel, RecordThatCannotBeWrittenIsReportedAndNothingIsArmed) {

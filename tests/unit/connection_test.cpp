@@ -149,11 +149,13 @@ TEST_F(ConnectionTest, ChangingTheNumber) {
   EXPECT_NE(Settings().find("=9\r\n"), std::string::npos);
 }
 
-TEST_F(ConnectionTest, NumberOutOfRangeIsRefusedWithoutSending) {
+TEST_F(ConnectionTest, NumberOutOfRangeOrNoneIsRefusedWithoutSending) {
   TForm1& f = h.StartStreaming();
-  for (const char* text : {"256", "-1", "1000"}) {
+  // Typed, focus not left: read as typed. A typo cannot enter the emptied box, which names no
+  // number (command 3 with 0 would renumber the sensor).
+  for (const char* text : {"256", "1000", "", "abc", "12a", "-1"}) {
     SCOPED_TRACE(text);
-    f.SettingsTab.RxSpinEdit2.TypeText(text);  // typed, focus not left: read as typed
+    f.SettingsTab.RxSpinEdit2.TypeText(text);
     f.SettingsTab.VrMediaButton2.Click();
     EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Ошибка! Неправильный номер по RS485");
     EXPECT_FALSE(f.Link.Asked(cmd::SetAddress));
@@ -174,13 +176,17 @@ TEST_F(ConnectionTest, PortNumberChecks) {
     EXPECT_EQ(f.SettingsTab.RxSpinEdit1.Text(), "1");
     EXPECT_EQ(h.Port.closeCount, 0);
   }
-  // An empty box reads as its minimum, port 1: a valid choice that reopens the port.
-  h.Dialogs.MessageBoxes.clear();
-  f.SettingsTab.RxSpinEdit1.TypeText("");
-  f.SettingsTab.VrMediaButton1.Click();
-  EXPECT_TRUE(h.Dialogs.MessageBoxes.empty());
-  EXPECT_EQ(h.Port.closeCount, 1);
-  EXPECT_EQ(h.Port.OpenedCom, 1);
+  // An emptied box names no port, and a typo cannot enter it: neither moves to COM1.
+  for (const char* text : {"", "2x"}) {
+    SCOPED_TRACE(text);
+    h.Dialogs.MessageBoxes.clear();
+    f.SettingsTab.RxSpinEdit1.TypeText("");
+    f.SettingsTab.RxSpinEdit1.TypeText(text);
+    f.SettingsTab.VrMediaButton1.Click();
+    EXPECT_EQ(h.Dialogs.MessageBoxes, std::vector<std::string>{"Неверный номер COM порта"});
+    EXPECT_EQ(f.SettingsTab.RxSpinEdit1.Text(), "1");
+    EXPECT_EQ(h.Port.closeCount, 0);
+  }
 }
 
 TEST_F(ConnectionTest, MissingPortEndsTheOldPortsDialogueAndKeepsItsNumber) {

@@ -4,28 +4,76 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace lot5 {
 namespace {
 
-TEST(SpinEdit, ReadsTypedTextUnlimitedAndLimitsOnSetAndLeave) {
+TEST(TypedInteger, DigitsOnlyWithAMinusWhereNegativeValuesAreAllowed) {
+  struct Case {
+    const char* text;
+    bool accepted, acceptedWithMinus;
+    std::optional<int64_t> number;
+  };
+  const Case cases[] = {
+      {"12", true, true, 12},
+      {"007", true, true, 7},
+      {"", true, true, std::nullopt},  // on the way to a number
+      {"-", false, true, std::nullopt},
+      {"-4", false, true, -4},
+      {"abc", false, false, std::nullopt},
+      {"12a", false, false, std::nullopt},
+      {"2x", false, false, std::nullopt},
+      {"abc1", false, false, std::nullopt},
+      {"3.5", false, false, std::nullopt},
+      {" 7 ", false, false, std::nullopt},
+      {"+7", false, false, std::nullopt},
+      {"1-", false, false, std::nullopt},
+      {"--1", false, false, std::nullopt},
+      {"\xD9\xA3", false, false, std::nullopt},  // ARABIC-INDIC DIGIT THREE is no digit here
+      {"9223372036854775807", true, true, std::numeric_limits<int64_t>::max()},
+      {"99999999999999999999", true, true, std::numeric_limits<int64_t>::max()},
+      {"-9223372036854775808", false, true, std::numeric_limits<int64_t>::min()},
+      {"-99999999999999999999", false, true, std::numeric_limits<int64_t>::min()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(IsTypedInteger(c.text, false), c.accepted);
+    EXPECT_EQ(IsTypedInteger(c.text, true), c.acceptedWithMinus);
+    if (c.acceptedWithMinus) {
+      EXPECT_EQ(TypedInteger(c.text), c.number);
+    }
+  }
+}
+
+TEST(SpinEdit, RefusesWhatIsNoStepToANumberAndLimitsOnSetAndLeave) {
   TSpinEdit s("s", nullptr);
   s.SetRange(1, 65535);
+  s.SetValue(4);
   struct Case {
     const char* typed;
-    int64_t read;
+    bool taken;
+    std::optional<int64_t> read, valid;
     const char* afterLeave;
   };
-  const Case cases[] = {{"12", 12, "12"}, {"65536", 65536, "65535"},
-                        {"0", 0, "1"},    {"", 1, "1"},
-                        {"abc", 1, "1"},  {"3.5", 1, "1"},
-                        {" 7 ", 7, "7"},  {"-4", -4, "1"},
-                        {"12a", 1, "1"},  {"99999999999999999999", 1, "1"}};
+  // Each typed over the text the previous case left.
+  const Case cases[] = {
+      {"12", true, 12, 12, "12"},
+      {"65536", true, 65536, std::nullopt, "65535"},
+      {"0", true, 0, std::nullopt, "1"},
+      {"abc", false, 1, 1, "1"},  // refused: the box keeps its number
+      {"2x", false, 1, 1, "1"},
+      {"-4", false, 1, 1, "1"},                    // no minus where the minimum is positive
+      {"", true, std::nullopt, std::nullopt, ""},  // stays empty for its handler to refuse
+      {"3.5", false, std::nullopt, std::nullopt, ""},
+      {"99999999999999999999", true, std::numeric_limits<int64_t>::max(), std::nullopt, "65535"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    s.TypeText(c.typed);
+    EXPECT_EQ(s.TypeText(c.typed), c.taken);
     EXPECT_EQ(s.Value(), c.read);
+    EXPECT_EQ(s.ValidValue(), c.valid);
     s.Exit();
     EXPECT_EQ(s.Text(), c.afterLeave);
   }
@@ -33,6 +81,48 @@ TEST(SpinEdit, ReadsTypedTextUnlimitedAndLimitsOnSetAndLeave) {
   EXPECT_EQ(s.Value(), 65535);
   s.SetValue(-3);
   EXPECT_EQ(s.Value(), 1);
+  // A negative minimum lets the minus in.
+  TSpinEdit n("n", nullptr);
+  n.SetRange(-50, 50);
+  EXPECT_TRUE(n.TypeText("-"));
+  EXPECT_EQ(n.Value(), std::nullopt);
+  EXPECT_TRUE(n.TypeText("-60"));
+  n.Exit();
+  EXPECT_EQ(n.Text(), "-50");
+}
+
+TEST(SpinEdit, LeavingLimitsOnlyWhatWasTyped) {
+  // The working length's editor: design value 0, below its minimum, until the fitter types.
+  TSpinEdit s("s", nullptr);
+  s.SetRange(1, 3000, 5);
+  s.SetInitialValue(0);
+  EXPECT_FALSE(s.TypeText("abc1"));
+  s.Exit();
+  EXPECT_EQ(s.Text(), "0");
+  EXPECT_EQ(s.ValidValue(), std::nullopt);
+  s.TypeText("0");
+  s.Exit();
+  EXPECT_EQ(s.Text(), "1");
+  EXPECT_EQ(s.ValidValue(), 1);
+}
+
+TEST(SpinEdit, AnEmptiedBoxStepsFromTheValueItHeldNotFromZero) {
+  TSpinEdit s("s", nullptr);
+  s.SetRange(5, 500, 5);
+  s.SetValue(40);
+  s.TypeText("7");  // a typed value is not held
+  s.TypeText("");
+  s.StepUp();
+  EXPECT_EQ(s.Text(), "45");
+  s.TypeText("");
+  s.StepDown();
+  EXPECT_EQ(s.Text(), "40");
+  int steps = 0;
+  s.OnStep = [&steps] { ++steps; };
+  s.SetValue(500);
+  s.StepUp();  // at the limit nothing moves
+  s.StepDown();
+  EXPECT_EQ(steps, 1);
 }
 
 TEST(SpinEdit, StepsByIncrementWithinLimitsAndTypingCanBeDisabled) {
@@ -122,8 +212,8 @@ TEST(SpinEdit, MinimumSetAloneLimitsWhatComesNext) {
   s.StepDown();
   for (int i = 0; i < 20; ++i) s.StepDown();
   EXPECT_EQ(s.Value(), 1201);
-  s.TypeText("abc");
-  EXPECT_EQ(s.Value(), 1201);  // no integer reads as the new minimum
+  EXPECT_FALSE(s.TypeText("abc"));
+  EXPECT_EQ(s.Value(), 1201);
   s.SetMaxValue(1205);
   s.TypeText("1300");
   s.Exit();

@@ -163,6 +163,32 @@ TEST_F(Protocol, LengthComesFromTheRecordOrReadsNotEntered) {
   }
 }
 
+TEST_F(Protocol, TheRecordIsFoundUnderEitherSpellingOfTheNumber) {
+  const fs::path records = h.ProgramFolder() / "КАЛИБРОВКА";
+  struct Case {
+    const char* record;  // the number the record was saved under
+    const char* typed;   // the number on the tank tab
+    int32_t length;
+  };
+  const Case cases[] = {
+      {"В777ОР", "B777OP", 850},    // Cyrillic record, Latin tank
+      {"B777OP", "В777ОР", 850},    // the other way round
+      {"В777ОР", "В777OP", 850},    // a mix
+      {"А123ВС", " А123ВС ", 850},  // spaces around the typed number
+      {"В777ОР", "В777ОВ", 0},      // another number
+      {"В777ОР", "В777О", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.record) + " / " + c.typed);
+    fs::remove_all(records);
+    fs::create_directories(records);
+    WriteFileBytes(records / ("K_" + std::string(c.record) + ".klb"),
+                   Cp1251Text("F1 12000 F2 03000 Диапазон 4096\nДлина ДУ 0850\n "));
+    f.TankTab.Edit3.SetText(c.typed);
+    EXPECT_EQ(f.Protocol.GatherContent().Length, c.length);
+  }
+}
+
 TEST_F(Protocol, IdentityBeforeAnySensorAnsweredAndTheDate) {
   Harness fresh;
   TForm1& g = fresh.Start();

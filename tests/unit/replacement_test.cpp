@@ -241,9 +241,9 @@ TEST_F(Replacement, TypedValuesNeedASpanAbove1025AndNothingElse) {
     const char* f1;
     const char* f2;
   };
-  // A span of 1025, a rising pair, and numbers no 32-bit frequency can hold.
+  // A span of 1025, a rising pair, a number no 32-bit frequency can hold, an emptied box.
   for (const Refused& c : {Refused{"10000", "8975"}, Refused{"4000", "15000"},
-                           Refused{"99999999999", "1200"}, Refused{"10000", "-99999999999"}}) {
+                           Refused{"99999999999", "1200"}, Refused{"10000", ""}}) {
     SCOPED_TRACE(std::string(c.f1) + " " + c.f2);
     f->StatusLine.Clear();
     Typed(c.f1, c.f2);

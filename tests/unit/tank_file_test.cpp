@@ -136,10 +136,10 @@ TEST_F(TankFile, RowsAppendAndRewriteInFixedFieldsAndReadBackWhole) {
   EXPECT_EQ(FilesInTables(), std::vector<std::string>{"T_А123ВС.tar"});  // no temporary left
 }
 
-TEST_F(TankFile, NameComesFromTheRegistrationNumberAsTyped) {
+TEST_F(TankFile, NameComesFromTheRegistrationNumberWithoutTheSpacesAroundIt) {
   EXPECT_EQ(f.TankFile.TankFileName(), (h.ProgramFolder() / "ТАБЛИЦЫ" / "T_.tar").string());
   f.TankTab.Edit3.SetText(" А 123 ");
-  EXPECT_EQ(f.TankFile.TankFileName(), (h.ProgramFolder() / "ТАБЛИЦЫ" / "T_ А 123 .tar").string());
+  EXPECT_EQ(f.TankFile.TankFileName(), (h.ProgramFolder() / "ТАБЛИЦЫ" / "T_А 123.tar").string());
   // The name follows Edit3 at every write, whatever file was loaded.
   SetRows({{0, 1, 2, 0}});
   f.TankTab.Edit3.SetText("А124ВС");

@@ -52,5 +52,34 @@ INSTANTIATE_TEST_SUITE_P(
         // Only dots.
         TNumberCase{".", false}, TNumberCase{"..", false}, TNumberCase{"....", false}));
 
+TEST(RegistrationNumber, SpacesAroundItNameNoFile) {
+  EXPECT_EQ(TrimmedRegistrationNumber("  А 123 ВС 77 "), "А 123 ВС 77");
+  EXPECT_EQ(TrimmedRegistrationNumber("   "), "");
+  EXPECT_EQ(WorkFileName("/p/", "T_", " А 123 ВС 77 ", ".tar"), "/p/T_А 123 ВС 77.tar");
+}
+
+TEST(RegistrationNumber, LatinLookalikesAndTheirCyrillicSpelling) {
+  struct Case {
+    const char* number;
+    bool lookalikes;
+    const char* cyrillic;
+  };
+  const Case cases[] = {
+      {"ABEKMHOPCTYX", true, "АВЕКМНОРСТУХ"},  // every twin
+      {"В777OP", true, "В777ОР"},
+      {"B 777 OP 77", true, "В 777 ОР 77"},
+      {"В777ОР", false, "В777ОР"},
+      {"12345", false, "12345"},
+      {"AD1234", false, "АD1234"},  // D has no twin: a foreign number, not questioned
+      {"b777op", false, "b777op"},  // small letters are not taken for twins
+      {"", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    EXPECT_EQ(HasLatinLookalikes(c.number), c.lookalikes);
+    EXPECT_EQ(CyrillicSpelling(c.number), c.cyrillic);
+  }
+}
+
 }  // namespace
 }  // namespace lot5
