@@ -67,6 +67,8 @@ struct Told : ILinkEvents {
   void TableWritten() override { Written = true; }
   void LinkMessage(const std::string&) override { Message = true; }
   void LinkLost(const std::string& message) override { Message = Message || !message.empty(); }
+  // The window says "Таблица в датчик записана не полностью: N из M строк" on this event.
+  void TableWriteCut(size_t, size_t) override { Message = true; }
 };
 
 // 30 rows of falling frequency, different for every write so a table left by an earlier one
@@ -167,7 +169,7 @@ int RunTableWriteFaultFigures() {
   auto figure = [](const char* what, int n) { std::printf("    %-52s %5d\n", what, n); };
   figure("writes", kWrites - notStarted);
   figure("ending with the confirmed table in the sensor", confirmed);
-  figure("ending with a message (link message / lost link)", withMessage);
+  figure("ending with a message (cut write, link message, lost link)", withMessage);
   figure("ending with neither (must be 0)", neither);
   if (confirmedOtherTable > 0) {
     figure("  of them confirmed with another table in the sensor", confirmedOtherTable);

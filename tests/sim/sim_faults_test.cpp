@@ -156,11 +156,12 @@ TEST(FakePort, DiesUnderTheProgram) {
   s.H.Port.Fail();
   EXPECT_FALSE(s.H.Port.IsOpen());
   EXPECT_EQ(s.H.Dialogs.Errors, std::vector<std::string>{FakeSerialPort::kFailureReason});
-  // The stream's watchdog (3 s) runs out and the program asks again, into the dead port.
+  // The stream's watchdog (3 s) runs out and the program would ask again: nothing is written
+  // into the dead port.
   s.RunFor(5000);
   EXPECT_EQ(s.SentCount(), sent);
   EXPECT_EQ(s.Sensor.Requests().size(), heard);
-  EXPECT_FALSE(s.H.Port.Dropped.empty());
+  EXPECT_TRUE(s.H.Port.Dropped.empty());
   s.H.Port.Fail();  // a dead port fails once
   EXPECT_EQ(s.H.Port.failCount, 1);
 }
