@@ -96,13 +96,15 @@ void TLink::AwaitQuietLine() {
   tx_.Awaiting = false;
   tx_.SendWhenHandled = false;
   write_.Quieting = true;
+  write_.QuietSince = write_.LastByte = clock_.SteadyMs();
   StopTimers({TimerId::Scheduler, TimerId::StreamWatchdog});
   clock_.StartTimer(TimerId::ResponseTimeout, kQuietLineMs);
 }
 
 void TLink::LineQuiet() {
   write_.Quieting = false;
-  if (write_.Restarts >= kTableWriteRestarts) {
+  const bool quiet = clock_.SteadyMs() - write_.LastByte >= kQuietLineMs;
+  if (!quiet || write_.Restarts >= kTableWriteRestarts) {
     FallBackToParameters();
     SendRequest();
     return;
@@ -171,6 +173,8 @@ bool TLink::Asked(uint8_t command) const {
 }
 
 void TLink::ForgetAsked() {
+  // A write still waiting for the scheduler is given up, and said to be.
+  if (Asked(cmd::TableWrite)) CutTableWrite();
   asked_.clear();
 }
 
@@ -200,8 +204,13 @@ void TLink::Receive(const uint8_t* data, size_t count) {
   if (halted_) return;
   tx_.SendWhenHandled = false;
   if (scanning_) tx_.Heard.insert(tx_.Heard.end(), data, data + count);
-  // The line is not quiet yet: the wait starts again.
-  if (write_.Quieting && count > 0) clock_.StartTimer(TimerId::ResponseTimeout, kQuietLineMs);
+  // The line is not quiet yet: the wait starts again, within its limit.
+  if (write_.Quieting && count > 0) {
+    write_.LastByte = clock_.SteadyMs();
+    if (write_.LastByte - write_.QuietSince < kQuietWaitLimitMs) {
+      clock_.StartTimer(TimerId::ResponseTimeout, kQuietLineMs);
+    }
+  }
   for (size_t i = 0; i < count && !halted_; ++i) ReceiveByte(data[i]);
   if (!halted_) ReportNoise();
   if (tx_.SendWhenHandled && !halted_) {

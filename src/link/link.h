@@ -32,6 +32,8 @@ inline constexpr const char* kMsgBadChecksum = "Ошибка! Неправиль
 inline constexpr int kTableWriteRestarts = 3;
 // The line counts as quiet once no byte came for this long (a late answer has had its time).
 inline constexpr int kQuietLineMs = 300;
+// A line that never falls quiet this long (noise, a sensor that keeps sending) ends the write.
+inline constexpr int kQuietWaitLimitMs = 3000;
 // The longest answer (22 bytes at 19200 baud) with a margin: a probe hears a frame begun in
 // its time to the end.
 inline constexpr int kProbeFrameGraceMs = 15;
@@ -246,6 +248,8 @@ class TLink {
     bool Active = false;    // from WriteTable until the end is acknowledged or the write is cut
     bool Quieting = false;  // a row's fate is unknown: waiting for a quiet line to begin again
     int Restarts = 0;
+    int64_t QuietSince = 0;  // when the wait began (steady ms)
+    int64_t LastByte = 0;    // when the last byte came during the wait
   };
 
   // The one way a request is made: the transaction in hand becomes this one.

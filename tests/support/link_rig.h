@@ -47,6 +47,9 @@ class RecordingLinkEvents : public ILinkEvents {
   std::vector<TTransaction> Ended;
   void FrequenciesWritten() override { Events.push_back("FrequenciesWritten"); }
   void TableWritten() override { Events.push_back("TableWritten"); }
+  void TableWriteCut(size_t written, size_t total) override {
+    Events.push_back("TableWriteCut " + std::to_string(written) + " " + std::to_string(total));
+  }
   void LinkMessage(const std::string& text) override { Events.push_back("Message " + text); }
   void MessageCleared() override { Events.push_back("MessageCleared"); }
   void LinkLost(const std::string& message) override { Events.push_back("LinkLost " + message); }

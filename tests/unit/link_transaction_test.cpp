@@ -2,6 +2,7 @@
 // the link's listeners.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -136,6 +137,49 @@ TEST(LinkTransactions, EveryListenerHearsEachEventInTheOrderItSubscribed) {
   // The rig's own listener, subscribed first, heard them too.
   EXPECT_TRUE(r.Events.Saw("FirstContact 1"));
   EXPECT_TRUE(r.Events.Saw("StreamUp"));
+}
+
+// A row's answer came damaged, so the write waits for a quiet line before it begins again;
+// noise every 100 ms keeps the line busy, and after 3 s of waiting the write is given up instead
+// of waiting for ever.
+TEST(TableWriteQuietLine, ALineThatNeverFallsQuietEndsTheWrite) {
+  LinkRig r;
+  ASSERT_TRUE(r.StartStream());
+  int64_t damagedAt = -1;
+  r.Port.OnWrite = [&](const std::vector<uint8_t>& request) {
+    const uint8_t command = request[2];
+    if (command == cmd::TableWrite) {
+      r.Clock.Post(r.Clock.Now() + 5, [&] { r.Answer(cmd::TableWrite, {0}); });
+    } else if (command == cmd::WriteTablePoint && damagedAt < 0) {
+      damagedAt = r.Clock.Now() + 5;
+      r.Clock.Post(damagedAt, [&] {
+        auto frame = Harness::Answer(1, cmd::WriteTablePoint, {0});
+        frame.back() ^= 0x01;
+        r.Link.Receive(frame.data(), frame.size());
+        for (int64_t t = 50; t < 10000; t += 100) {
+          r.Clock.Post(damagedAt + t, [&] {
+            const uint8_t noise = 0x00;
+            r.Link.Receive(&noise, 1);
+          });
+        }
+      });
+    }
+  };
+  r.Link.WriteTable({{28000, 0, 0}, {27600, 10, 1638}});
+  r.Clock.RunFor(6000);
+  EXPECT_TRUE(r.Events.Saw("TableWriteCut 0 2"));
+  EXPECT_FALSE(r.Link.TableWriteUnderWay());
+  EXPECT_EQ(r.CountSent(cmd::TableWrite), 1u);
+  EXPECT_EQ(r.CountSent(cmd::WriteTablePoint), 1u);
+  // The last wait began with the byte at 2950 ms, before the 3 s limit, and ran out at 3250 ms
+  // with the line still busy: the parameters are read 10 ms later.
+  const auto row = std::find_if(r.Port.Sent.begin(), r.Port.Sent.end(), [](const SentFrame& f) {
+    return f.Bytes[2] == cmd::WriteTablePoint;
+  });
+  ASSERT_NE(row, r.Port.Sent.end());
+  ASSERT_NE(row + 1, r.Port.Sent.end());
+  EXPECT_EQ(row[1].Bytes, Harness::Request(1, cmd::ReadParameters));
+  EXPECT_EQ(row[1].Time, damagedAt + 3250 + 10);
 }
 
 }  // namespace
