@@ -3,7 +3,8 @@
 
 Starts lot5-sim --run lot5 (the simulator finds the program's port folder by the program's own
 rule), finds the window over AT-SPI, types and clicks with real X input (xdotool): a tank
-table of two points under registration number A123BC, finished, so the table file and the
+table of two points under registration number A123BC (typed on a Latin layout: the question
+whether to make its letters Cyrillic is answered No), finished, so the table file and the
 protocol are written. Prints the simulator's port link. Needs an X display and a session bus
 with the accessibility bus (run.sh provides them).
 
@@ -108,7 +109,16 @@ def main():
         def button(name):
             return find(app, Atspi.Role.PUSH_BUTTON, name)
 
+        def answer(names):
+            for name in names:
+                b = button(name)
+                if b is not None:
+                    return b
+            return None
+
         click(wait_for("Начать тарировку", lambda: button("Начать тарировку")))
+        # Latin letters that look Cyrillic are questioned; the number stays as typed.
+        click(wait_for("the question on Latin letters", lambda: answer(("No", "Нет"))))
         wait_for("the calibration to start", lambda: button("Закончить тарировку"))
         accept = wait_for("Принять", lambda: button("Принять"))
         click(accept)
@@ -122,14 +132,7 @@ def main():
         wait_for("the second point", lambda: find(app, Atspi.Role.TABLE_CELL, "27600"))
         click(button("Закончить тарировку"))
 
-        def yes():
-            for name in ("Yes", "Да"):
-                b = find(app, Atspi.Role.PUSH_BUTTON, name)
-                if b is not None:
-                    return b
-            return None
-
-        click(wait_for("the question Тарировка завершена?", yes))
+        click(wait_for("the question Тарировка завершена?", lambda: answer(("Yes", "Да"))))
         wait_for("the table written into the sensor", lambda: button("Начать тарировку"), 30)
     finally:
         os.killpg(sim.pid, signal.SIGTERM)
