@@ -177,16 +177,22 @@ TSaveProposal ExportSaveProposal(const TWorkFolders& folders, const std::string&
   const char* extension = ".csv";
   switch (kind) {
     case TExportFile::Csv:
+      break;
+    // Two files of one extension get names of their own, so neither replaces the other.
     case TExportFile::SpreadsheetCsv:
+      extension = "_таблица.csv";
       break;
     case TExportFile::Pairs:
       filter = kTextFilter;
       extension = ".txt";
       break;
     case TExportFile::JsonPoints:
+      filter = kJsonFilter;
+      extension = "_точки.json";
+      break;
     case TExportFile::JsonSegments:
       filter = kJsonFilter;
-      extension = ".json";
+      extension = "_отрезки.json";
       break;
     case TExportFile::Pdf:
       filter = kPdfFilter;

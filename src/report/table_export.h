@@ -65,8 +65,9 @@ const std::vector<TTableFormat>& TableFormats();
 std::string TableFormatBytes(const TTankTable& table, TExportFile kind);
 
 // What a save dialog of the table menu proposes: the table's files in the tables folder as
-// "T_" + registration number + the format's extension (".csv", ".txt", ".json"), the PDF in
-// the protocols folder as "P_" + registration number + ".pdf". A number that cannot name a
+// "T_" + registration number + the format's ending (".csv", "_таблица.csv", ".txt",
+// "_точки.json", "_отрезки.json"), the PDF in the protocols folder as "P_" + registration
+// number + ".pdf". A number that cannot name a
 // file proposes no name.
 struct TSaveProposal {
   std::string Filter, Folder, FileName;

@@ -225,11 +225,14 @@ TEST_F(TableExportTest, SaveDialogsProposeTheWorkFolderAndTheRegistrationNumber)
       // A number that cannot name a file proposes no name; the operator types one.
       {"../А123", TExportFile::Csv, "ТАБЛИЦЫ/", "", "таблица CSV (*.csv)|*.csv"},
       {"А1:23", TExportFile::Pdf, "ПРОТОКОЛ/", "", "протокол PDF (*.pdf)|*.pdf"},
-      {"А123ВС", TExportFile::SpreadsheetCsv, "ТАБЛИЦЫ/", "T_А123ВС.csv",
+      // Each format has a name of its own: one export never replaces another's file.
+      {"А123ВС", TExportFile::SpreadsheetCsv, "ТАБЛИЦЫ/", "T_А123ВС_таблица.csv",
        "таблица CSV (*.csv)|*.csv"},
       {"А123ВС", TExportFile::Pairs, "ТАБЛИЦЫ/", "T_А123ВС.txt", "текст (*.txt)|*.txt"},
-      {"А123ВС", TExportFile::JsonPoints, "ТАБЛИЦЫ/", "T_А123ВС.json", "JSON (*.json)|*.json"},
-      {"А123ВС", TExportFile::JsonSegments, "ТАБЛИЦЫ/", "T_А123ВС.json", "JSON (*.json)|*.json"},
+      {"А123ВС", TExportFile::JsonPoints, "ТАБЛИЦЫ/", "T_А123ВС_точки.json",
+       "JSON (*.json)|*.json"},
+      {"А123ВС", TExportFile::JsonSegments, "ТАБЛИЦЫ/", "T_А123ВС_отрезки.json",
+       "JSON (*.json)|*.json"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
