@@ -8,15 +8,22 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QRegularExpression>
 #include <QSet>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 
+#include "gui/bus_scan_dialog.h"
 #include "gui/main_window.h"
 #include "support/fakes.h"
 #include "support/iconv_cp1251.h"
+#include "support/scripted_sensor.h"
 #include "window_fixture.h"
 
 namespace lot5::gui {
@@ -68,6 +75,11 @@ class GuideWindow : public WindowFixture {
     form.TankTab.BitBtn6.Click();
   }
 
+  // What a picture shows when it is not the main window (a dialog of its own).
+  QWidget* shown = nullptr;
+  std::optional<test::ScriptedSensor> sensor;
+  std::unique_ptr<BusScanDialog> scan;
+
   // Each picture of the guide and the window's state it shows.
   std::map<QString, std::function<void()>> Pictures() {
     return {
@@ -104,6 +116,19 @@ class GuideWindow : public WindowFixture {
            ContinueTable();
            form.TankTab.BitBtn15.Click();  // "Замена датчика"
          }},
+        {"scan.png",
+         [this] {
+           Connect();
+           // Another sensor on the line, at 7; the program's own sensor stays silent.
+           sensor.emplace(h, 7);
+           scan = std::make_unique<BusScanDialog>(form.BusScan, &window);
+           scan->From()->setValue(0);
+           scan->To()->setValue(10);
+           scan->StartButton()->click();
+           ASSERT_TRUE(clock.RunUntilCondition([this] { return !form.BusScan.Running(); }, 10000));
+           scan->Table()->selectRow(0);
+           shown = scan.get();
+         }},
         {"no_link.png",
          [this] {
            Connect();
@@ -121,7 +146,8 @@ TEST_P(GuidePicture, IsMadeFromTheCurrentWindow) {
   auto pictures = Pictures();
   ASSERT_TRUE(pictures.count(name)) << name.toStdString();
   pictures[name]();
-  const QImage made = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QWidget* const shot = shown ? shown : &window;
+  const QImage made = shot->grab().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(made.isNull());
   const QString committed = kDocs + "/img/" + name;
   if (qEnvironmentVariableIntValue("LOT5_UPDATE_GUIDE") == 1) {
@@ -144,7 +170,7 @@ TEST_P(GuidePicture, IsMadeFromTheCurrentWindow) {
 INSTANTIATE_TEST_SUITE_P(Guide, GuidePicture,
                          ::testing::Values("settings.png", "mode.png", "calibration.png",
                                            "tank.png", "enlarged.png", "replacement.png",
-                                           "no_link.png"),
+                                           "scan.png", "no_link.png"),
                          [](const ::testing::TestParamInfo<const char*>& picture) {
                            return QString(picture.param).section('.', 0, 0).toStdString();
                          });
