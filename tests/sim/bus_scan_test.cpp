@@ -4,8 +4,7 @@
 #include <sstream>
 
 #include "console.h"
-#include "sim_bus.h"
-#include "sim_fixture.h"
+#include "bus_line.h"
 
 namespace lot5::test {
 namespace {
@@ -28,17 +27,9 @@ const SensorSetup kBus[] = {
     {200, 9, 4, 4004, 3, 0, 0, false, 1000, 20000},
 };
 
-class BusHarness {
+class BusHarness : public BusLine {
  public:
-  BusHarness()
-      : Host(H.Clock,
-             [this](const std::vector<uint8_t>& bytes) {
-               if (H.Port.IsOpen()) H.Form().ApdComPort1TriggerAvail(bytes.data(), bytes.size());
-             }),
-        Bus(Host) {
-    H.Port.OnWrite = [this](const std::vector<uint8_t>& block) {
-      Bus.Input(block, H.Clock.Now() * 1000);
-    };
+  BusHarness() {
     for (const SensorSetup& s : kBus) {
       sim::TSensorSimulator& sensor = Bus.Add();
       sensor.State.Address = s.Number;
@@ -53,23 +44,10 @@ class BusHarness {
       sensor.State.FMax = s.FMax;
     }
   }
-  TForm1& StartStreaming() {
-    H.Start();
-    EXPECT_TRUE(RunUntilStreaming());
-    return H.Form();
-  }
-  bool RunUntilStreaming() {
-    return H.Clock.RunUntilCondition(
-        [this] { return H.Form().Link.State() == TLinkState::lsPolling; }, 5000);
-  }
   bool RunScan() {
     return H.Clock.RunUntilCondition([this] { return !H.Form().BusScan.Running(); },
                                      258 * kProbeMs + 1000);
   }
-
-  Harness H;
-  TVirtualSimHost Host;
-  sim::TSimBus Bus;
 };
 
 TEST(BusScan, ListsEverySensorFlagsTheDoubledNumberAndTakesUpTheDialogueAgain) {

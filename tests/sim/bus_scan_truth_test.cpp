@@ -5,38 +5,20 @@
 
 #include <functional>
 
-#include "sim_bus.h"
-#include "sim_fixture.h"
+#include "bus_line.h"
 
 namespace lot5::test {
 namespace {
 
-class TruthBus {
+class TruthBus : public BusLine {
  public:
-  explicit TruthBus(std::initializer_list<uint8_t> numbers)
-      : Host(H.Clock,
-             [this](const std::vector<uint8_t>& bytes) {
-               if (H.Port.IsOpen()) H.Form().ApdComPort1TriggerAvail(bytes.data(), bytes.size());
-             }),
-        Bus(Host) {
-    H.Port.OnWrite = [this](const std::vector<uint8_t>& block) {
-      Bus.Input(block, H.Clock.Now() * 1000);
-    };
+  explicit TruthBus(std::initializer_list<uint8_t> numbers) {
     uint16_t id = 100;
     for (uint8_t n : numbers) {
       sim::TSensorSimulator& s = Bus.Add();
       s.State.Address = n;
       s.State.Id3 = id++;
     }
-  }
-  TForm1& StartStreaming() {
-    H.Start();
-    EXPECT_TRUE(Streaming());
-    return H.Form();
-  }
-  bool Streaming() {
-    return H.Clock.RunUntilCondition(
-        [this] { return H.Form().Link.State() == TLinkState::lsPolling; }, 5000);
   }
   // Scans from..to and returns the rows as "number" or "number?" for a doubled number.
   std::vector<std::string> Scan(int from, int to) {
@@ -52,10 +34,6 @@ class TruthBus {
     }
     return out;
   }
-
-  Harness H;
-  TVirtualSimHost Host;
-  sim::TSimBus Bus;
 };
 
 using Listing = std::vector<std::string>;
@@ -155,7 +133,7 @@ TEST(ScanChoice, DropsWhatWasAskedForAnotherSensor) {
   ASSERT_TRUE(f.Link.Asked(cmd::SetAddress));
   EXPECT_EQ(b.Scan(0, 10), (Listing{"7"}));
   ASSERT_TRUE(f.BusScan.Choose(0));
-  ASSERT_TRUE(b.Streaming());
+  ASSERT_TRUE(b.RunUntilStreaming());
   b.H.Clock.RunFor(2000);
   EXPECT_EQ(b.Bus.Sensor(1).State.Address, 7);
   EXPECT_EQ(f.App.Settings.SensorNumber, 7);

@@ -14,16 +14,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The simulator on a virtual clock with every frame it sends recorded, and its console.
-struct Line {
-  struct Piece {
-    int64_t Ms;
-    Bytes Data;
-  };
-  TVirtualClock Clock;
-  std::vector<Piece> Out;
-  TVirtualSimHost Host{Clock, [this](const Bytes& b) { Out.push_back({Clock.Now(), b}); }};
-  sim::TSensorSimulator Sim{Host};
+// The recorded simulator with its console.
+struct Line : RecordedSim {
   std::ostringstream Printed;
   sim::TConsole Console{Sim, Printed};
 

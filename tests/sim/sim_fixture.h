@@ -28,6 +28,19 @@ class TVirtualSimHost : public sim::ISimHost {
   std::function<void(const std::vector<uint8_t>&)> deliver_;
 };
 
+// The simulator alone on a virtual clock, with every piece it sends recorded.
+struct RecordedSim {
+  struct Piece {
+    int64_t Ms;
+    std::vector<uint8_t> Data;
+  };
+  TVirtualClock Clock;
+  std::vector<Piece> Out;
+  TVirtualSimHost Host{Clock,
+                       [this](const std::vector<uint8_t>& b) { Out.push_back({Clock.Now(), b}); }};
+  sim::TSensorSimulator Sim{Host};
+};
+
 class SimHarness {
  public:
   SimHarness();

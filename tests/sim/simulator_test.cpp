@@ -13,17 +13,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The simulator on a virtual clock, with every piece it sends recorded.
-struct Bench {
-  struct Piece {
-    int64_t Ms;
-    Bytes Data;
-  };
-  TVirtualClock Clock;
-  std::vector<Piece> Out;
-  TVirtualSimHost Host{Clock, [this](const Bytes& b) { Out.push_back({Clock.Now(), b}); }};
-  sim::TSensorSimulator Sim{Host};
-
+struct Bench : RecordedSim {
   void Send(const Bytes& request) { Sim.Input(request, Clock.Now() * 1000); }
   Bytes All() const {
     Bytes all;
