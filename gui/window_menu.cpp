@@ -10,6 +10,7 @@
 
 #include "app/form.h"
 #include "gui/field_tools.h"
+#include "gui/guide_anchors.h"
 #include "gui/main_window.h"
 #include "gui/table_menu.h"
 
@@ -104,6 +105,15 @@ void WindowMenu::ShowGuide() {
     guideView_->setAccessibleName("Руководство оператора");
     guideView_->setOpenExternalLinks(true);
     guideView_->setSource(QUrl(kGuideUrl), QTextDocument::MarkdownResource);
+    // The contents' links lead to their sections. Following one reads the guide again, which
+    // takes the anchors with it and finds none to scroll to: they are given again, then the
+    // section is shown.
+    AnchorHeadings(*guideView_->document());
+    connect(guideView_, &QTextBrowser::sourceChanged, guideView_,
+            [view = guideView_.data()](const QUrl& url) {
+              AnchorHeadings(*view->document());
+              if (url.hasFragment()) view->scrollToAnchor(url.fragment());
+            });
     guideView_->resize(820, 760);
   }
   guideView_->show();

@@ -11,11 +11,16 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <filesystem>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "gui/about_box.h"
+#include "gui/guide_anchors.h"
 #include "gui/main_window.h"
 #include "gui/window_menu.h"
 #include "support/fakes.h"
@@ -98,6 +103,61 @@ TEST(WrapAtFolders, BreaksAfterAFolderAndKeepsNamesWhole) {
   for (const Case& c : cases) {
     EXPECT_EQ(WrapAtFolders(c.line, metrics, width), c.wrapped) << c.line.toStdString();
   }
+}
+
+// The anchors the web's Markdown renderers give headings, which the guide's links use.
+TEST(HeadingAnchor, IsTheHeadingAsTheWebNamesIt) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"1. Подключение адаптера", "1-подключение-адаптера"},
+      {"7. График, CSV, PDF и печать", "7-график-csv-pdf-и-печать"},
+      {"Sensor's number_2 (ok)", "sensors-number_2-ok"},
+      {"a - b", "a---b"},
+  };
+  for (const auto& [heading, anchor] : rows) EXPECT_EQ(HeadingAnchor(heading), QString(anchor));
+}
+
+// Справка → Руководство: a click on an entry of the contents shows its section.
+TEST_F(AboutDeepFolder, TheGuidesContentsLeadToTheirSections) {
+  Menus().GuideAction()->trigger();
+  QTextBrowser* guide = Menus().Guide();
+  ASSERT_NE(guide, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(guide));
+  // The contents' links, in order, with the text they show.
+  struct Link {
+    QString text, href;
+    int at;
+  };
+  std::vector<Link> links;
+  for (QTextBlock b = guide->document()->begin(); b.isValid(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (f.charFormat().anchorHref().startsWith('#')) {
+        links.push_back({f.text(), f.charFormat().anchorHref(), f.position() + f.length() / 2});
+      }
+    }
+  }
+  ASSERT_EQ(links.size(), 10u);
+  for (const Link& link : links) {
+    guide->verticalScrollBar()->setValue(0);
+    QTextCursor at(guide->document());
+    at.setPosition(link.at);
+    QTest::mouseClick(guide->viewport(), Qt::LeftButton, {}, guide->cursorRect(at).center());
+    // The section's heading ("N. text") is in view, at the top unless the guide ends first.
+    QTextBlock heading;
+    for (QTextBlock b = guide->document()->begin(); b.isValid(); b = b.next()) {
+      if (b.blockFormat().headingLevel() == 2 && b.text().endsWith(". " + link.text)) heading = b;
+    }
+    ASSERT_TRUE(heading.isValid()) << link.text.toStdString();
+    const int top = guide->cursorRect(QTextCursor(heading)).top();
+    const QScrollBar* bar = guide->verticalScrollBar();
+    if (bar->value() < bar->maximum()) {
+      EXPECT_LE(std::abs(top), 8) << link.text.toStdString();
+    }
+    EXPECT_GE(top, -8) << link.text.toStdString();
+    EXPECT_LT(top, guide->viewport()->height()) << link.text.toStdString();
+    EXPECT_GT(bar->value(), 0) << link.text.toStdString();
+  }
+  guide->close();
 }
 
 }  // namespace
