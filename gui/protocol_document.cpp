@@ -48,11 +48,13 @@ class ProtocolLayout {
     bottom_ = device.height() - Mm(10);  // room for the page footer
   }
 
+  // The curves come before the table, so the signatures follow its last rows: the signed page
+  // holds the data it signs.
   int Run() {
     Heading();
     Fields();
-    Table();
     Curves();
+    Table();
     Signatures();
     Footer();
     return page_;
@@ -166,30 +168,43 @@ class ProtocolLayout {
     y_ += h;
   }
 
+  // The rows that always share their page with the signatures (all of a shorter table).
+  static constexpr size_t kRowsWithSignatures = 3;
+  double GapAfterTable() const { return Mm(8); }
+  double SignatureLineHeight() const { return LineHeight(body_) * 2.2; }
+  double SignaturesHeight() const { return GapAfterTable() + 2 * SignatureLineHeight(); }
+
   void Table() {
     const double caption = LineHeight(bold_) * 1.3;
     const double rowHeight = LineHeight(table_) * 1.45;
     const double headingHeight = LineHeight(tableHeading_) * 1.45;
+    const size_t n = c_.Rows.size();
+    const size_t keptFrom = n > kRowsWithSignatures ? n - kRowsWithSignatures : 0;
+    // Room for the last rows and the signatures below them, from the row where they begin.
+    const auto keptHeight = [&](size_t row) {
+      return static_cast<double>(n - row) * rowHeight + SignaturesHeight();
+    };
     // The caption and heading never stand alone at the foot of a page.
-    Ensure(caption + headingHeight + rowHeight);
+    Ensure(caption + headingHeight + (keptFrom == 0 ? keptHeight(0) : rowHeight));
     Text(QRectF(0, y_, width_, caption), bold_, Q(kProtocolTable) + ":",
          Qt::AlignLeft | Qt::AlignVCenter);
     y_ += caption;
     TableRow(TableHeadings(), true);
     inTable_ = true;
-    for (size_t i = 0; i < c_.Rows.size(); ++i) {
-      Ensure(rowHeight);
+    for (size_t i = 0; i < n; ++i) {
+      Ensure(i == keptFrom ? keptHeight(i) : rowHeight);
       const TProtocolCells cells = ProtocolCells(c_.Rows[i]);
       TableRow({QString::number(i + 1), Q(cells.Volume), Q(cells.LevelCode), Q(cells.Frequency)},
                false);
     }
     inTable_ = false;
-    y_ += Mm(8);
+    y_ += GapAfterTable();
   }
 
   void Curves() {
     const std::vector<TCurvePoint> curve = TankCurve(c_.Rows);
-    const double h = Mm(88);
+    // Both on the first page when they can be read there.
+    const double h = std::clamp((bottom_ - y_ - Mm(12)) / 2, Mm(60), Mm(88));
     for (ChartAxis axis : {ChartAxis::LevelCode, ChartAxis::Frequency}) {
       Ensure(h);
       if (p_) DrawChart(QRectF(0, y_, width_, h), axis, curve);
@@ -218,7 +233,7 @@ class ProtocolLayout {
         {Q(kProtocolCalibratedBy), Q(c_.CalibratedBy)},
         {Q(kProtocolWitness), Q(c_.Witness)},
     };
-    const double h = LineHeight(body_) * 2.2;
+    const double h = SignatureLineHeight();
     Ensure(h * 2);
     double labelWidth = 0;
     for (const auto& [label, name] : lines)

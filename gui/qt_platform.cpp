@@ -22,6 +22,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "gui/file_types.h"
 #include "text/cp1251.h"
 
 namespace lot5::gui {
@@ -347,17 +348,20 @@ QString ToQtFilter(const std::string& filter) {
     const QString& text = parts[i];
     const QString patterns = QString(parts[i + 1]).replace(';', ' ');
     // Qt reads the patterns from the last parentheses of the text.
-    out << (text.contains('(' + patterns + ')') ? text : text + " (" + patterns + ")");
+    const QString shown = ShownFilterText(text, patterns);
+    out << (shown.contains('(' + patterns + ')') ? shown : shown + " (" + patterns + ")");
   }
   return out.join(";;");
 }
 
 std::optional<std::string> QtDialogs::ChooseFile(const std::string& filter,
                                                  const std::string& initialFolder) {
-  const QString file = QFileDialog::getOpenFileName(
-      window_, QString(), Q(DialogFolder(initialFolder)), ToQtFilter(filter));
-  if (file.isEmpty()) return std::nullopt;
-  return file.toStdString();
+  QFileDialog dialog(window_, QString(), Q(DialogFolder(initialFolder)), ToQtFilter(filter));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  ProgramFileTypes types;
+  dialog.setIconProvider(&types);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
 }
 
 std::optional<std::string> QtDialogs::ChooseSaveFile(const std::string& filter,
@@ -365,6 +369,8 @@ std::optional<std::string> QtDialogs::ChooseSaveFile(const std::string& filter,
                                                      const std::string& fileName) {
   QFileDialog dialog(window_, QString(), Q(DialogFolder(initialFolder)), ToQtFilter(filter));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
+  ProgramFileTypes types;
+  dialog.setIconProvider(&types);
   // A name typed without the extension gets the filter's ("*.csv" gives "csv").
   const QStringList parts = Q(filter).split('|');
   if (parts.size() >= 2 && parts[1].startsWith("*.")) dialog.setDefaultSuffix(parts[1].mid(2));
@@ -415,12 +421,17 @@ bool LoadRussianTranslations(QApplication& app) {
   // too.
   const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
   bool loaded = true;
+  const QTranslator* base = nullptr;
   for (const char* catalogue : {"qtbase_ru", "qtserialport_ru"}) {
     auto* t = new QTranslator(&app);
-    if (t->load(catalogue, folder) && app.installTranslator(t)) continue;
+    if (t->load(catalogue, folder) && app.installTranslator(t)) {
+      if (!base) base = t;
+      continue;
+    }
     delete t;
     loaded = false;
   }
+  app.installTranslator(new FileIconProviderTexts(base, &app));
   return loaded;
 }
 

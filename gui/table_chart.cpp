@@ -24,6 +24,20 @@ void FitAxis(QValueAxis* axis, double low, double high) {
   axis->applyNiceNumbers();
 }
 
+// The level code axis runs over the smallest code range of the sensor (1024, 2048 or 4096
+// codes) that holds the table, in eighths of it, so a fitter sees how much of the range the
+// tank takes; codes beyond every range (a file edited by hand) get a fitted axis.
+void FitCodeAxis(QValueAxis* axis, double low, double high) {
+  for (const int range : {1024, 2048, 4096}) {
+    if (high < range) {
+      axis->setRange(0, range);
+      axis->setTickCount(9);
+      return;
+    }
+  }
+  FitAxis(axis, low, high);
+}
+
 QFont ChartFont(int pixels, bool bold = false) {
   QFont f("DejaVu Sans");
   f.setPixelSize(pixels);
@@ -110,7 +124,11 @@ void TableChart::Show(const std::vector<TCurvePoint>& curve) {
   if (!chart_->legend()->markers(breaks_).isEmpty()) {
     chart_->legend()->markers(breaks_).first()->setVisible(!broken.isEmpty());
   }
-  FitAxis(x_, xLow, xHigh);
+  if (axis_ == ChartAxis::LevelCode) {
+    FitCodeAxis(x_, xLow, xHigh);
+  } else {
+    FitAxis(x_, xLow, xHigh);
+  }
   FitAxis(y_, yLow, yHigh);
 }
 

@@ -4,13 +4,13 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 
 #include "app/form.h"
 #include "gui/field_tools.h"
+#include "gui/guide_anchors.h"
 #include "gui/main_window.h"
 #include "gui/table_menu.h"
 
@@ -24,6 +24,15 @@ namespace {
 
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
+}
+
+// The folder the port list reads its COMn links from: beside the settings file.
+QString PortLinkFolder(const TWorkFolders& f) {
+  const std::string& settings = f.SettingsPath;
+  const size_t slash = settings.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? f.ProgramFolder : settings.substr(0, slash + 1);
+  return Q(folder) + "ports/";
 }
 
 QAction* Add(QMenu* menu, const QString& caption, const QKeySequence& keys) {
@@ -96,6 +105,15 @@ void WindowMenu::ShowGuide() {
     guideView_->setAccessibleName("Руководство оператора");
     guideView_->setOpenExternalLinks(true);
     guideView_->setSource(QUrl(kGuideUrl), QTextDocument::MarkdownResource);
+    // The contents' links lead to their sections. Following one reads the guide again, which
+    // takes the anchors with it and finds none to scroll to: they are given again, then the
+    // section is shown.
+    AnchorHeadings(*guideView_->document());
+    connect(guideView_, &QTextBrowser::sourceChanged, guideView_,
+            [view = guideView_.data()](const QUrl& url) {
+              AnchorHeadings(*view->document());
+              if (url.hasFragment()) view->scrollToAnchor(url.fragment());
+            });
     guideView_->resize(820, 760);
   }
   guideView_->show();
@@ -114,7 +132,8 @@ QString WindowMenu::AboutText() const {
                  "  Установки.ini: " + Q(f.SettingsPath) + "\n"
                  "  таблицы тарировки: " + Q(f.TablesFolder) + "\n"
                  "  записи калибровки: " + Q(f.CalibrationFolder) + "\n"
-                 "  протоколы: " + Q(f.ProtocolFolder) + "\n\n"
+                 "  протоколы: " + Q(f.ProtocolFolder) + "\n"
+                 "  ссылки COMn на порты (ports/): " + PortLinkFolder(f) + "\n\n"
                  "Последовательные порты:\n";
   const auto ports = form.P.PortList.Ports();
   if (!ports || ports->empty()) {
@@ -127,16 +146,11 @@ QString WindowMenu::AboutText() const {
 
 void WindowMenu::ShowAbout() {
   if (!aboutBox_) {
-    aboutBox_ = new QMessageBox(QMessageBox::Information, "О программе", {}, QMessageBox::Ok,
-                                &window_);
+    aboutBox_ = new AboutBox(&window_);
     aboutBox_->setAttribute(Qt::WA_DeleteOnClose);
-    aboutBox_->setObjectName("About");
-    aboutBox_->setAccessibleName("О программе");
-    aboutBox_->setTextFormat(Qt::PlainText);
-    aboutBox_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   }
   // The ports of this moment.
-  aboutBox_->setText(AboutText());
+  aboutBox_->SetText(AboutText());
   aboutBox_->open();
 }
 

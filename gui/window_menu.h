@@ -3,11 +3,12 @@
 // details.
 #pragma once
 
-#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTextBrowser>
+
+#include "gui/about_box.h"
 
 class QAction;
 class QMenu;
@@ -34,9 +35,10 @@ class WindowMenu : public QObject {
   // "Справка → Руководство": the operator's guide in a window of its own.
   void ShowGuide();
   QTextBrowser* Guide() const { return guideView_; }
-  // "Справка → О программе": version, work folders and ports, in a box that does not block.
+  // "Справка → О программе": version, work folders, the port links' folder and the ports, in a
+  // box that does not block.
   void ShowAbout();
-  QMessageBox* About() const { return aboutBox_; }
+  AboutBox* About() const { return aboutBox_; }
   QString AboutText() const;
 
  private:
@@ -50,7 +52,7 @@ class WindowMenu : public QObject {
   QAction* guide_;
   QAction* about_;
   QPointer<QTextBrowser> guideView_;
-  QPointer<QMessageBox> aboutBox_;
+  QPointer<AboutBox> aboutBox_;
 };
 
 // Where the guide is read from: built into the program with its pictures.

@@ -12,10 +12,10 @@ namespace lot5 {
 namespace {
 
 constexpr const char* kCsvHeader = "Код уровня N,Объем (л),Частота F";
-constexpr const char* kCsvFilter = "таблица CSV (*.csv)|*.csv";
-constexpr const char* kPdfFilter = "протокол PDF (*.pdf)|*.pdf";
-constexpr const char* kTextFilter = "текст (*.txt)|*.txt";
-constexpr const char* kJsonFilter = "JSON (*.json)|*.json";
+constexpr const char* kCsvFilter = "Таблицы CSV (*.csv)|*.csv";
+constexpr const char* kPdfFilter = "Протоколы PDF (*.pdf)|*.pdf";
+constexpr const char* kTextFilter = "Пары N и литры (*.txt)|*.txt";
+constexpr const char* kJsonFilter = "Таблицы JSON (*.json)|*.json";
 
 // Fixed notation with at most `decimals` decimals, trailing zeros dropped, never "-0"; the
 // same whatever the locale.

@@ -23,6 +23,11 @@ bool SameFile(const std::string& a, const std::string& b) {
   return fs::equivalent(fs::path(a), fs::path(b), ec) && !ec;
 }
 
+bool InFolder(const std::string& file, const fs::path& folder) {
+  std::error_code ec;
+  return fs::equivalent(fs::path(file).parent_path(), folder, ec) && !ec;
+}
+
 }  // namespace
 
 std::vector<TTableRowFrame> TableRowFrames(const TTankTable& t) {
@@ -61,6 +66,14 @@ void TTankProcedure::ReadingReceived(const TSensorReading& r, bool) {
   if (r.LevelCode >= kLevelCodeLimit) return;
   d_.Tab.StaticText6.SetCaption(std::to_string(r.LevelCode));
   d_.Tab.StaticText1.SetCaption(std::to_string(r.Frequency));
+}
+
+std::string ArchivedTableMessage(const std::string& fileName) {
+  return "Таблица из архива, только просмотр: " + fileName;
+}
+
+std::string TableKeptMessage(const std::string& fileName) {
+  return "Таблица не открыта: " + fileName + " оставлена как есть";
 }
 
 std::string TableCutMessage(size_t written, size_t total) {
@@ -206,6 +219,14 @@ void TTankProcedure::BitBtn6Click() {
     d_.Line.ShowError(kMsgBadFileName);
     return;
   }
+  // A table kept in the archive is only looked at: continuing from it would ask to overwrite
+  // the table that replaced it.
+  const bool archived =
+      InFolder(*path, fs::path(d_.Folders.TablesFolder) / kArchiveFolderName);
+  if (archived && active_) {
+    d_.Line.ShowError(kMsgArchiveWhileCalibrating);
+    return;
+  }
   TTankTab& tab = d_.Tab;
   TTankTable& table = d_.Model.Table;
   // Put back when the loaded table cannot go on in the file its number names: otherwise a
@@ -250,6 +271,12 @@ void TTankProcedure::BitBtn6Click() {
     d_.Line.ShowError(loaded == TTankLoad::BadFile ? kMsgBadTankFile : kMsgTableTooLarge);
     return;
   }
+  if (archived) {
+    // On screen for the chart, the exports and the protocol; no calibration, no file written.
+    d_.Grid.ClearPointFields();
+    d_.Line.Show(ArchivedTableMessage(fs::path(*path).filename().string()), clBtnFace);
+    return;
+  }
   d_.Grid.PrepareNextPoint();
   // Later points are appended to the file the registration number names. When that is not
   // the file just read, or that file holds unreadable bytes after its rows, it gets the whole
@@ -261,7 +288,8 @@ void TTankProcedure::BitBtn6Click() {
     if (!sameFile && name && FileExists(*name) &&
         !d_.Dialogs.AskYesNo(kCaptionAttentionMark, kMsgOverwriteTable)) {
       restore();
-      d_.Line.ShowError(kMsgBadRegistrationNumber);
+      // The number was fine: the fitter kept the table it names.
+      d_.Line.Show(TableKeptMessage(fs::path(*name).filename().string()), clBtnFace);
       return;
     }
     if (!d_.File.ArchiveTankFile() || !d_.File.RewriteTankFile()) {

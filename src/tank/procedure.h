@@ -31,6 +31,13 @@ inline constexpr const char* kMsgFrequencyBelowMin = "Ошибка! Частот
 inline constexpr const char* kMsgFrequencyAboveMax = "Ошибка! Частота F больше  F Max=32767";
 inline constexpr const char* kMsgSmallFrequencyChange = "Ошибка! Очень небольшое изменение частоты";
 inline constexpr const char* kMsgBadFileName = "Ошибка! Неправильное имя файла";
+inline constexpr const char* kMsgArchiveWhileCalibrating =
+    "Таблица из архива открывается только для просмотра: сначала закончите тарировку";
+
+// The message line once a table from the archive is on screen to be looked at.
+std::string ArchivedTableMessage(const std::string& fileName);
+// The message line once "No" kept the table file the registration number names.
+std::string TableKeptMessage(const std::string& fileName);
 
 // What the message line keeps saying of a table write cut short, until a whole write succeeds.
 std::string TableCutMessage(size_t written, size_t total);
@@ -76,7 +83,7 @@ class TTankProcedure : private ILinkEvents {
   void BitBtn9Click();
   // "Принять": one point from the latest reading.
   void BitBtn10Click();
-  // "Продолжить тарировку" from a table file.
+  // "Продолжить тарировку" from a table file; a file of the archive is only shown.
   void BitBtn6Click();
   void StringGrid1Click();
   // The write opened by the finish goes on: the link is alive and its request in hand (or

@@ -19,7 +19,7 @@ namespace lot5 {
 
 // Over three minutes of streamed readings, or hours of the rest when they are hidden.
 inline constexpr size_t kExchangeLogCapacity = 2000;
-inline constexpr const char* kLogFilter = "журнал обмена (*.txt)|*.txt";
+inline constexpr const char* kLogFilter = "Журналы обмена (*.txt)|*.txt";
 
 enum class TLogDirection { Sent, Received, Event };
 

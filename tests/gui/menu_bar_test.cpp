@@ -146,10 +146,10 @@ TEST_F(MenuBarTest, AboutNamesTheVersionFoldersAndPorts) {
   EXPECT_TRUE(Menus().About()->isVisible());
   EXPECT_EQ(Menus().About()->windowTitle(), QString("О программе"));
   EXPECT_EQ(Menus().About()->accessibleName(), QString("О программе"));
-  const QString text = Menus().About()->text();
+  const QString text = Menus().About()->Text();
   EXPECT_TRUE(text.contains("Версия: ")) << text.toStdString();
   const QString root = QString::fromStdString(folder.Path().string());
-  for (const char* sub : {"/ТАБЛИЦЫ/", "/КАЛИБРОВКА/", "/ПРОТОКОЛ/", "/Установки.ini"}) {
+  for (const char* sub : {"/ТАБЛИЦЫ/", "/КАЛИБРОВКА/", "/ПРОТОКОЛ/", "/Установки.ini", "/ports/"}) {
     EXPECT_TRUE(text.contains(root + sub)) << sub;
   }
   EXPECT_TRUE(text.contains("COM1 — /dev/ttyS0"));

@@ -58,9 +58,13 @@ TEST(QtClock, SleepBlocksAndRunsNothing) {
 
 TEST(QtDialogs, FileFiltersBecomeQtFilters) {
   const std::pair<const char*, const char*> rows[] = {
-      {"таблицы тарировки (*.tar)|*.tar", "таблицы тарировки (*.tar)"},
-      {"таблицы калибровки (*.klb)|*.klb", "таблицы калибровки (*.klb)"},
-      {"все|*.*|таблицы|*.tar", "все (*.*);;таблицы (*.tar)"},
+      // The program's own files are named as the window names them, whatever the filter says.
+      {"таблицы тарировки (*.tar)|*.tar", "Таблицы тарировки (*.tar)"},
+      {"таблицы калибровки (*.klb)|*.klb", "Записи калибровки (*.klb)"},
+      {"все|*.*|таблицы|*.tar", "все (*.*);;Таблицы тарировки (*.tar)"},
+      {"Таблицы CSV (*.csv)|*.csv", "Таблицы CSV (*.csv)"},
+      {"Журналы обмена (*.txt)|*.txt", "Журналы обмена (*.txt)"},
+      {"описание|*.csv;*.txt", "описание (*.csv *.txt)"},
   };
   for (const auto& [filter, qt] : rows) EXPECT_EQ(ToQtFilter(filter), QString(qt)) << filter;
 }

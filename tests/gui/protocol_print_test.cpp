@@ -101,8 +101,8 @@ TEST_F(TableToolsTest, ProtocolPdfHoldsTheProtocolAndEveryRowOverSeveralPages) {
     EXPECT_GT(at, last) << row.toStdString();
     last = at;
   }
-  // The table runs over several pages, each under the table's heading; the signatures close
-  // the document after the curve.
+  // The table runs over several pages, each under the table's heading; the curves come before
+  // it and the signatures close the document after its last rows.
   const int pages = PdfPages(pdf);
   EXPECT_GE(pages, 3);
   int pagesWithRows = 0;
@@ -118,7 +118,8 @@ TEST_F(TableToolsTest, ProtocolPdfHoldsTheProtocolAndEveryRowOverSeveralPages) {
   EXPECT_TRUE(lastPage.contains("При тарировке присутствовал Петров"));
   EXPECT_TRUE(lines.contains("Объем от кода уровня N"));
   EXPECT_TRUE(lines.contains("Объем от частоты F"));
-  EXPECT_GT(lines.indexOf("Объем от кода уровня N"), last);
+  EXPECT_LT(lines.indexOf("Объем от частоты F"), lines.indexOf("1 00000 0100 30000"));
+  EXPECT_TRUE(lastPage.contains("100 00990 4060 10200"));
 
   // The first page and the curve's page as pictures for review.
   ASSERT_TRUE(QDir().mkpath(kScreenshots));
@@ -128,6 +129,56 @@ TEST_F(TableToolsTest, ProtocolPdfHoldsTheProtocolAndEveryRowOverSeveralPages) {
           {"-png", "-r", "70", "-f", QString::number(pages), "-l", QString::number(pages),
            "-singlefile", pdf, kScreenshots + "/protocol_last"});
   EXPECT_TRUE(QFile::exists(kScreenshots + "/protocol_page1.png"));
+}
+
+// Rows of the table's kind ("point volume code frequency") among the lines.
+QStringList TableRows(const QStringList& lines) {
+  return lines.filter(QRegularExpression(R"(^\d+ \d{5} \d{4} \d{5}$)"));
+}
+
+// The sheet that is signed holds the table's last rows, whatever length puts a page break near
+// the table's end: the lengths that fill the table's first page, or its first two, and a few
+// rows either side of them, where the signatures would otherwise stand alone.
+TEST_F(TableToolsTest, ProtocolPdfSignaturesShareTheirPageWithTheLastRows) {
+  FillHeader();
+  const auto pdfOf = [&](int rows) {
+    Fill(rows);
+    const QString pdf =
+        QString::fromStdString((folder.Path() / ("rows" + std::to_string(rows) + ".pdf")).string());
+    dialogs.SaveFiles.push_back(pdf.toStdString());
+    Tools().PdfAction()->trigger();
+    return pdf;
+  };
+  // How many rows the first page of the table and a following page take.
+  const QString longPdf = pdfOf(200);
+  std::vector<int> perPage;
+  for (int page = 1; page <= PdfPages(longPdf); ++page) {
+    const int rows = static_cast<int>(TableRows(PdfLines(longPdf, page)).size());
+    if (rows > 0) perPage.push_back(rows);
+  }
+  ASSERT_GE(perPage.size(), 3u);
+  const int first = perPage[0], two = perPage[0] + perPage[1];
+  std::vector<int> lengths = {1, 2, 3, 4};
+  for (int end : {first, two}) {
+    for (int n = end - 6; n <= end + 1; ++n) lengths.push_back(n);
+  }
+  for (int n : lengths) {
+    const QString pdf = pdfOf(n);
+    const QStringList last = PdfLines(pdf, PdfPages(pdf));
+    const QStringList rows = TableRows(last);
+    EXPECT_TRUE(last.contains("Тарировку выполнил Иванов")) << n;
+    EXPECT_TRUE(last.contains("При тарировке присутствовал Петров")) << n;
+    EXPECT_GE(rows.size(), std::min(n, 3)) << n;
+    const QString lastRow = QString("%1 %2 %3 %4")
+                                .arg(n)
+                                .arg(10 * (n - 1), 5, 10, QChar('0'))
+                                .arg(100 + 40 * (n - 1), 4, 10, QChar('0'))
+                                .arg(30000 - 200 * (n - 1), 5, 10, QChar('0'));
+    EXPECT_TRUE(rows.contains(lastRow)) << n;
+    // Under the table's heading, and nothing after the signatures.
+    EXPECT_TRUE(last.contains("№ Объем, л Число N Частота F")) << n;
+    EXPECT_GT(last.indexOf("При тарировке присутствовал Петров"), last.indexOf(lastRow)) << n;
+  }
 }
 
 // The edits take 30 characters; 30 of the widest letter still print whole, beside their labels
@@ -183,6 +234,10 @@ TEST_F(TableToolsTest, PrintSendsTheSamePagesToThePrinterAndACancelPrintsNothing
   EXPECT_TRUE(lines.contains("1 00000 0100 30000"));
   EXPECT_TRUE(lines.contains("60 00590 2460 18200"));
   EXPECT_TRUE(lines.contains("Тарировку выполнил Иванов"));
+  // The printed sheet that is signed holds the table's last rows too.
+  const QStringList lastPage = PdfLines(out, PdfPages(out));
+  EXPECT_TRUE(lastPage.contains("60 00590 2460 18200"));
+  EXPECT_TRUE(lastPage.contains("Тарировку выполнил Иванов"));
   EXPECT_TRUE(dialogs.MessageBoxes.empty());
 }
 

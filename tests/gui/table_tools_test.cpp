@@ -156,6 +156,27 @@ TEST_F(TableToolsTest, ChartFollowsTheTableAndMarksPointsOutOfOrder) {
   }
 }
 
+// The level code axis runs over the sensor's code range that holds the table (1024, 2048 or
+// 4096 codes: codes 0..1023, 0..2047, 0..4095), not up to a rounded number beyond it.
+TEST(TableChartAxis, TheLevelCodeAxisIsTheCodeRangeThatHoldsTheTable) {
+  const std::pair<int, double> rows[] = {
+      {300, 1024}, {1023, 1024}, {1024, 2048}, {2047, 2048}, {2048, 4096}, {4095, 4096}};
+  for (const auto& [highest, end] : rows) {
+    TableChart chart(ChartAxis::LevelCode);
+    chart.Show({{0, 0, 28000, false}, {highest / 2, 100, 20000, false}, {highest, 200, 12000, false}});
+    auto* x = qobject_cast<QValueAxis*>(chart.Chart()->axes(Qt::Horizontal).first());
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->min(), 0) << highest;
+    EXPECT_EQ(x->max(), end) << highest;
+    EXPECT_EQ(x->tickCount(), 9) << highest;
+  }
+  // A code beyond every range, as only a file edited by hand holds: the axis still holds it.
+  TableChart chart(ChartAxis::LevelCode);
+  chart.Show({{0, 0, 28000, false}, {5000, 100, 20000, false}});
+  auto* x = qobject_cast<QValueAxis*>(chart.Chart()->axes(Qt::Horizontal).first());
+  EXPECT_GE(x->max(), 5000);
+}
+
 TEST_F(TableToolsTest, PicturesOfTheChartWindowForReview) {
   Fill(20);
   form.TankTable.Table.Frequency[12] = form.TankTable.Table.Frequency[11] + 50;  // a misread point

@@ -13,6 +13,7 @@ namespace lot5::test {
 inline const char* const kOverwrite = "Таблица с таким именем существует. Перезаписать?";
 inline const char* const kFinished = "Тарировка завершена?";
 inline const char* const kBadNumber = "Ошибка! Неправильно введен гос.номер";
+inline const char* const kTableKept = "Таблица не открыта: T_А123ВС.tar оставлена как есть";
 inline const char* const kInvalidTable = "Ошибка! Неверная таблица тарировки";
 inline const char* const kWriting = "Ожидание! Идет запись таблицы тарировки";
 inline const std::vector<std::string> kHeader = {"АТП-5", "КамАЗ 5320", "А123ВС", "Иванов",

@@ -373,7 +373,9 @@ TEST_F(TankProcedure, TableOpenedFromElsewhereDoesNotOverwriteAnotherTableUnaske
   f->TankTab.BitBtn6.Click();  // No
   EXPECT_EQ(s.H.Dialogs.Questions,
             std::vector<std::string>{std::string("ВНИМАНИЕ!|") + kOverwrite});
-  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), kBadNumber);
+  // The number was fine: the line says what was kept, on the normal background.
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), kTableKept);
+  EXPECT_EQ(f->StatusLine.StaticText2.Color(), clBtnFace);
   EXPECT_FALSE(f->TankProcedure.TankCalibrationActive());
   EXPECT_EQ(FileOf("А123ВС"), other);
 }
@@ -391,7 +393,7 @@ TEST_F(TankProcedure, RefusedOverwriteOnContinueKeepsTheCalibrationInProgress) {
   s.H.Dialogs.Files.push_back((stick / "copy.tar").string());
   f->TankTab.BitBtn6.Click();
   EXPECT_EQ(s.H.Dialogs.Questions.back(), std::string("ВНИМАНИЕ!|") + kOverwrite);
-  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), kBadNumber);
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(), kTableKept);
 
   // The calibration in progress goes on with its own table, header and file.
   EXPECT_TRUE(f->TankProcedure.TankCalibrationActive());

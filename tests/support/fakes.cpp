@@ -60,6 +60,7 @@ std::optional<std::string> FakeDialogs::ChooseFile(const std::string& filter,
                                                    const std::string& initialFolder) {
   FileDialogFolders.push_back(initialFolder);
   if (WhileOpen) WhileOpen(filter);
+  if (ChooseFileBy) return ChooseFileBy(filter, initialFolder);
   if (Files.empty()) return std::nullopt;
   auto f = Files.front();
   Files.pop_front();

@@ -79,6 +79,9 @@ class FakeDialogs : public IDialogs {
   std::map<std::string, bool> AnswerTo;
   std::deque<bool> Answers;                      // scripted Yes/No answers; No when empty
   std::deque<std::optional<std::string>> Files;  // scripted file choices
+  // When set, answers the open dialogs instead of Files (a test's real dialog).
+  std::function<std::optional<std::string>(const std::string& filter, const std::string& folder)>
+      ChooseFileBy;
   std::vector<std::string> FileDialogFolders;    // initial folder of each file dialog
   struct SaveDialog {
     std::string Filter, Folder, FileName;

@@ -100,18 +100,19 @@ TEST_F(TableArchive, ARecalculationKeepsTheTableItReplaces) {
   EXPECT_EQ(ReadFileBytes(Archive() / name), kOldTable);
   EXPECT_NE(ReadFileBytes(Table()).find(Cp1251Text("00000 0010 14892\n")), std::string::npos);
 
-  // "Продолжить тарировку" opens the archived table like any other; the recalculated one it
-  // replaces under the number goes to the archive in turn.
+  // An archived table is only ever looked at: while this calibration goes on it is not
+  // opened, and the recalculated table under the number stays, with no second copy.
   h.Clock.RunFor(1000);
   const std::string recalculated = ReadFileBytes(Table());
-  const std::string next = StampedName();
   h.Dialogs.Files.push_back((Archive() / name).string());
   h.Dialogs.AnswerTo[kOverwrite] = true;
   f->TankProcedure.BitBtn6Click();  // the button is disabled while a calibration goes on
-  EXPECT_EQ(f->TankTable.Table.Frequency[0], 14000);
-  EXPECT_EQ(f->TankTab.StringGrid1.Cell(3, 3), " 4100");
-  EXPECT_EQ(Archived(), (std::set<std::string>{name, next}));
-  EXPECT_EQ(ReadFileBytes(Archive() / next), recalculated);
+  EXPECT_EQ(f->StatusLine.StaticText2.Caption(),
+            "Таблица из архива открывается только для просмотра: сначала закончите тарировку");
+  EXPECT_EQ(f->TankTable.Table.Frequency[0], 14892);
+  EXPECT_EQ(f->TankTab.StringGrid1.Cell(3, 3), " 4246");
+  EXPECT_EQ(Archived(), std::set<std::string>{name});
+  EXPECT_EQ(ReadFileBytes(Table()), recalculated);
 }
 
 TEST_F(TableArchive, AnArchiveThatCannotBeWrittenStopsTheReplacement) {

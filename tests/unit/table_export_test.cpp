@@ -219,20 +219,20 @@ TEST_F(TableExportTest, SaveDialogsProposeTheWorkFolderAndTheRegistrationNumber)
     const char* filter;
   };
   const Case cases[] = {
-      {"А123ВС", TExportFile::Csv, "ТАБЛИЦЫ/", "T_А123ВС.csv", "таблица CSV (*.csv)|*.csv"},
-      {"А123ВС", TExportFile::Pdf, "ПРОТОКОЛ/", "P_А123ВС.pdf", "протокол PDF (*.pdf)|*.pdf"},
-      {"", TExportFile::Csv, "ТАБЛИЦЫ/", "T_.csv", "таблица CSV (*.csv)|*.csv"},
+      {"А123ВС", TExportFile::Csv, "ТАБЛИЦЫ/", "T_А123ВС.csv", "Таблицы CSV (*.csv)|*.csv"},
+      {"А123ВС", TExportFile::Pdf, "ПРОТОКОЛ/", "P_А123ВС.pdf", "Протоколы PDF (*.pdf)|*.pdf"},
+      {"", TExportFile::Csv, "ТАБЛИЦЫ/", "T_.csv", "Таблицы CSV (*.csv)|*.csv"},
       // A number that cannot name a file proposes no name; the operator types one.
-      {"../А123", TExportFile::Csv, "ТАБЛИЦЫ/", "", "таблица CSV (*.csv)|*.csv"},
-      {"А1:23", TExportFile::Pdf, "ПРОТОКОЛ/", "", "протокол PDF (*.pdf)|*.pdf"},
+      {"../А123", TExportFile::Csv, "ТАБЛИЦЫ/", "", "Таблицы CSV (*.csv)|*.csv"},
+      {"А1:23", TExportFile::Pdf, "ПРОТОКОЛ/", "", "Протоколы PDF (*.pdf)|*.pdf"},
       // Each format has a name of its own: one export never replaces another's file.
       {"А123ВС", TExportFile::SpreadsheetCsv, "ТАБЛИЦЫ/", "T_А123ВС_таблица.csv",
-       "таблица CSV (*.csv)|*.csv"},
-      {"А123ВС", TExportFile::Pairs, "ТАБЛИЦЫ/", "T_А123ВС.txt", "текст (*.txt)|*.txt"},
+       "Таблицы CSV (*.csv)|*.csv"},
+      {"А123ВС", TExportFile::Pairs, "ТАБЛИЦЫ/", "T_А123ВС.txt", "Пары N и литры (*.txt)|*.txt"},
       {"А123ВС", TExportFile::JsonPoints, "ТАБЛИЦЫ/", "T_А123ВС_точки.json",
-       "JSON (*.json)|*.json"},
+       "Таблицы JSON (*.json)|*.json"},
       {"А123ВС", TExportFile::JsonSegments, "ТАБЛИЦЫ/", "T_А123ВС_отрезки.json",
-       "JSON (*.json)|*.json"},
+       "Таблицы JSON (*.json)|*.json"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
