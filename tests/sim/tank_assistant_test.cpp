@@ -225,6 +225,34 @@ TEST_F(Assistant, APointThatPrinyatRefusesStopsTheMode) {
   EXPECT_EQ(Volumes(), (std::vector<int>{0, 10}));
 }
 
+TEST_F(Assistant, NoPointIsTakenWhileTheTableIsWritten) {
+  StartAt(0);
+  A().SetAutoAccept(true);
+  A().SetWindowS(5);
+  std::vector<Row> rows;
+  for (int i = 0; i < 30; ++i) rows.push_back({10 * i, 82 * i, 28000 - 400 * i});
+  Continue(kMine, rows);
+  // Each row's answer comes 250 ms late: the write lasts over 7 s, longer than a pour and T.
+  s.Sensor.Faults.Late = {26, 250000, 250000};
+  s.Sensor.Tank.SetVolume(300);
+  const int64_t finished = s.Clock().Now();
+  Finish();
+  ASSERT_EQ(f->StatusLine.StaticText2.Caption(), kWriting);
+  Pour(10);
+  std::vector<std::string> states;
+  ASSERT_TRUE(s.RunUntil(
+      [&] {
+        if (states.empty() || states.back() != A().StateText()) states.push_back(A().StateText());
+        return WriteEnded();
+      },
+      20000));
+  EXPECT_GT(s.Clock().Now() - finished, 7000);
+  EXPECT_EQ(Points(), 30);
+  EXPECT_EQ(states, (std::vector<std::string>{"Идет запись таблицы", "Тарировка не идет"}));
+  s.RunFor(60000);
+  EXPECT_EQ(Points(), 30);
+}
+
 TEST_F(Assistant, TheSteadySignAndTheTrendAlsoRunWithoutACalibration) {
   StartAt(50);
   EXPECT_FALSE(f->TankProcedure.TankCalibrationActive());
