@@ -145,8 +145,7 @@ int RunAssistantFigures() {
       rig.clock.RunFor(static_cast<int64_t>(draws.Next(3000, 15000)));
       rig.sensor.Tank.Pour(draws.Next(12, 18));
       rig.clock.RunUntilCondition([&] { return !rig.sensor.Tank.Pouring(); }, 60000);
-      const double settledMs =
-          static_cast<double>(rig.sensor.Tank.SettledUs(rig.BandMm())) / 1000;
+      const double settledMs = static_cast<double>(rig.sensor.Tank.SettledUs(rig.BandMm())) / 1000;
       // Time enough for the point, and for an extra one to show.
       rig.clock.RunUntilCondition([&] { return rig.Points() > before; }, 120000);
       if (rig.Points() > before) {
@@ -170,16 +169,19 @@ int RunAssistantFigures() {
     noisePoints[i] = rig.Points() - before;
   }
   const Stats s = Summarise(ratios);
-  std::printf("(h) points taken by themselves, in virtual time: %d pours of 12..18 l at 1 l/s "
-              "with a swing of 8 mm (period 1.5 s, decay 4 s) and noise of ±2 Hz\n",
-              kPours);
+  std::printf(
+      "(h) points taken by themselves, in virtual time: %d pours of 12..18 l at 1 l/s "
+      "with a swing of 8 mm (period 1.5 s, decay 4 s) and noise of ±2 Hz\n",
+      kPours);
   std::printf("    points missed: %d, points extra: %d\n", missed, extra);
-  std::printf("    delay from the true settle to the point, / (T + one reading period): median "
-              "%.3f, max %.3f, min %.3f\n",
-              s.Median, s.Max, s.Min);
-  std::printf("    ten minutes of noise alone with the mode on: %d points taken at ±%.0f Hz, %d at "
-              "±%.0f Hz\n",
-              noisePoints[0], noises[0], noisePoints[1], noises[1]);
+  std::printf(
+      "    delay from the true settle to the point, / (T + one reading period): median "
+      "%.3f, max %.3f, min %.3f\n",
+      s.Median, s.Max, s.Min);
+  std::printf(
+      "    ten minutes of noise alone with the mode on: %d points taken at ±%.0f Hz, %d at "
+      "±%.0f Hz\n",
+      noisePoints[0], noises[0], noisePoints[1], noises[1]);
   return 0;
 }
 

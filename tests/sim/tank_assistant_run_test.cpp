@@ -45,8 +45,8 @@ class AssistantRun : public TankProcedure {
         s.RunFor(settled + 31000 - s.Clock().Now());
         Accept();
       } else {
-        EXPECT_TRUE(s.RunUntil([&] { return f->TankTable.Table.PointCount == k + 1; },
-                               kPourEveryMs - 1000))
+        EXPECT_TRUE(
+            s.RunUntil([&] { return f->TankTable.Table.PointCount == k + 1; }, kPourEveryMs - 1000))
             << "point " << k + 1;
         run.TakenMs.push_back(f->TankAssistant.Taken().back().Ms);
       }

@@ -26,8 +26,8 @@ class Assistant : public TankProcedure {
   }
   // The time of the first reading the program has after `ms`.
   int64_t FirstReadingAfter(int64_t ms) {
-    EXPECT_TRUE(s.RunUntil([&] { return !A().Trend().empty() && A().Trend().back().Ms > ms; },
-                           1000));
+    EXPECT_TRUE(
+        s.RunUntil([&] { return !A().Trend().empty() && A().Trend().back().Ms > ms; }, 1000));
     for (const TTrendSample& t : A().Trend()) {
       if (t.Ms > ms) return t.Ms;
     }
@@ -101,11 +101,11 @@ TEST_F(Assistant, TheEmptyTankAndEachPourAreTakenOnceSteadyForT) {
   EXPECT_EQ(heard[1].Code, second.LevelCode);
   EXPECT_TRUE(heard[1].Automatic);
   EXPECT_EQ(A().Taken().size(), 2u);
-  EXPECT_EQ(LogEvents(), (std::vector<std::string>{
-                             "Автоприем: точка 1, 0 л, код уровня " +
-                                 std::to_string(empty.LevelCode) + ", F=28000",
-                             "Автоприем: точка 2, 10 л, код уровня " +
-                                 std::to_string(second.LevelCode) + ", F=27600"}));
+  EXPECT_EQ(LogEvents(),
+            (std::vector<std::string>{"Автоприем: точка 1, 0 л, код уровня " +
+                                          std::to_string(empty.LevelCode) + ", F=28000",
+                                      "Автоприем: точка 2, 10 л, код уровня " +
+                                          std::to_string(second.LevelCode) + ", F=27600"}));
   // A point pressed by hand is heard too, as such.
   Pour(10);
   Accept();
@@ -117,7 +117,7 @@ TEST_F(Assistant, TheEmptyTankAndEachPourAreTakenOnceSteadyForT) {
 struct THoldCase {
   const char* Name;
   std::function<void(SimHarness&)> Before;  // before the program starts
-  std::function<void(THoldRig&)> After;   // once the empty tank's point is in
+  std::function<void(THoldRig&)> After;     // once the empty tank's point is in
   const char* State;
 };
 
@@ -148,8 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 4 l raise the code by 33 (40 Hz a litre, 4096 codes over 20000 Hz): below R = 40.
         THoldCase{"the rise is below R", nullptr, [](THoldRig& r) { r.Pour(4); },
                   "Ожидание налива"},
-        THoldCase{"the level fell after the pour",
-                  nullptr,
+        THoldCase{"the level fell after the pour", nullptr,
                   [](THoldRig& r) {
                     r.Pour(10);
                     r.S.RunFor(1000);
@@ -267,8 +266,7 @@ TEST_F(Assistant, TheSteadySignAndTheTrendAlsoRunWithoutACalibration) {
   const TSteadyVerdict v = A().Steady();
   EXPECT_FALSE(v.Steady);
   EXPECT_EQ(v.SecondsLeft, static_cast<int>((poured + 30000 - s.Clock().Now() + 999) / 1000));
-  EXPECT_EQ(A().SteadyText(), "Уровень меняется, осталось " + std::to_string(v.SecondsLeft) +
-                                  " с");
+  EXPECT_EQ(A().SteadyText(), "Уровень меняется, осталось " + std::to_string(v.SecondsLeft) + " с");
   // The trend holds the last two minutes: 120 s / 125 ms readings.
   s.RunFor(200000);
   const auto& trend = A().Trend();

@@ -1,12 +1,13 @@
 // Suspicious steps of a tank table: synthetic tables whose verdicts follow from the tank's shape
 // (a horizontal cylinder, a stepped tank) and from the fault injected into them.
+#include "tank/suspicious_steps.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "tank/suspicious_steps.h"
 #include "text/spoken_number.h"
 
 namespace lot5 {
@@ -72,8 +73,8 @@ TEST(SuspiciousSteps, AMissedPourOrADoubleCountIsFlaggedAtItsRow) {
     const size_t row = static_cast<size_t>(c.Missed >= 0 ? c.Missed : c.Doubled);
     EXPECT_EQ(FlaggedRows(Cylinder(c.Portions, c.Codes, c.Missed, c.Doubled)),
               std::vector<size_t>{row})
-        << c.Portions << " portions, " << c.Codes << " codes, missed " << c.Missed
-        << ", doubled " << c.Doubled;
+        << c.Portions << " portions, " << c.Codes << " codes, missed " << c.Missed << ", doubled "
+        << c.Doubled;
   }
 }
 
@@ -105,14 +106,16 @@ std::vector<TTankPoint> WithRises(const std::vector<int>& rises, int litres = 10
 
 TEST(SuspiciousSteps, TheTextNamesThePointTheRiseAndTheNeighbours) {
   // Point 7 ends the sixth step.
-  EXPECT_EQ(FindSuspiciousSteps(WithRises({19, 20, 19, 18, 20, 9, 19, 18, 20})),
-            (std::vector<TSuspiciousStep>{{6, "Точка 7: подъем 9 кодов на 10 л, у соседних 18–20"}}));
+  EXPECT_EQ(
+      FindSuspiciousSteps(WithRises({19, 20, 19, 18, 20, 9, 19, 18, 20})),
+      (std::vector<TSuspiciousStep>{{6, "Точка 7: подъем 9 кодов на 10 л, у соседних 18–20"}}));
   // A pour that did not reach the sensor.
   EXPECT_EQ(FindSuspiciousSteps(WithRises({19, 19, 19, 0, 19, 19}, 20)),
             (std::vector<TSuspiciousStep>{{4, "Точка 5: подъем 0 кодов на 20 л, у соседних 19"}}));
   // A missed pour.
-  EXPECT_EQ(FindSuspiciousSteps(WithRises({21, 20, 20, 41, 21, 20, 20})),
-            (std::vector<TSuspiciousStep>{{4, "Точка 5: подъем 41 код на 10 л, у соседних 20–21"}}));
+  EXPECT_EQ(
+      FindSuspiciousSteps(WithRises({21, 20, 20, 41, 21, 20, 20})),
+      (std::vector<TSuspiciousStep>{{4, "Точка 5: подъем 41 код на 10 л, у соседних 20–21"}}));
 }
 
 TEST(SuspiciousSteps, TablesTooShortForATrendOrNotRisingInVolumeAreLeftAlone) {
@@ -125,9 +128,9 @@ TEST(SuspiciousSteps, TablesTooShortForATrendOrNotRisingInVolumeAreLeftAlone) {
 
 TEST(SuspiciousSteps, CodesAreCountedInRussian) {
   const std::pair<long long, const char*> cases[] = {
-      {0, "0 кодов"},   {1, "1 код"},     {2, "2 кода"},    {4, "4 кода"},
-      {5, "5 кодов"},   {11, "11 кодов"}, {14, "14 кодов"}, {21, "21 код"},
-      {22, "22 кода"},  {111, "111 кодов"}, {-3, "-3 кода"}};
+      {0, "0 кодов"},  {1, "1 код"},       {2, "2 кода"},    {4, "4 кода"},
+      {5, "5 кодов"},  {11, "11 кодов"},   {14, "14 кодов"}, {21, "21 код"},
+      {22, "22 кода"}, {111, "111 кодов"}, {-3, "-3 кода"}};
   for (const auto& [n, text] : cases) EXPECT_EQ(CodesWord(n), text) << n;
 }
 
@@ -143,8 +146,7 @@ TEST(SpokenPoint, ThePointAndItsLitresInRussianWords) {
       {3, 1500, "Точка три, тысяча пятьсот литров"},
       {12, 2342, "Точка двенадцать, две тысячи триста сорок два литра"},
       {254, 21000, "Точка двести пятьдесят четыре, двадцать одна тысяча литров"},
-      {100, 65535,
-       "Точка сто, шестьдесят пять тысяч пятьсот тридцать пять литров"},
+      {100, 65535, "Точка сто, шестьдесят пять тысяч пятьсот тридцать пять литров"},
       {40, 113, "Точка сорок, сто тринадцать литров"},
   };
   for (const auto& c : cases) EXPECT_EQ(SpokenPoint(c.Number, c.Litres), c.Text);
