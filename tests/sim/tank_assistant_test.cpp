@@ -252,6 +252,24 @@ TEST_F(Assistant, NoPointIsTakenWhileTheTableIsWritten) {
   EXPECT_EQ(Points(), 30);
 }
 
+TEST_F(Assistant, ALoadedTableAndEachPointAreSearchedForSuspiciousSteps) {
+  StartAt(100);
+  // Ten rows 10 l and 82 codes apart, but from row 6 on one pour more than the volumes say.
+  std::vector<Row> rows;
+  for (int i = 0; i < 10; ++i) {
+    const int poured = i < 5 ? i : i + 1;
+    rows.push_back({10 * i, 82 * poured, 28000 - 400 * poured});
+  }
+  Continue(kMine, rows);
+  EXPECT_EQ(A().Suspicious(), (std::vector<TSuspiciousStep>{
+                                  {5, "Точка 6: подъем 164 кода на 10 л, у соседних 82"}}));
+  // The rows from the faulty step on deleted, the rest is clean.
+  f->TankTab.StringGrid1.ClickRow(6);
+  s.H.Dialogs.AnswerTo["Вы хотите удалить строки начиная с 6?"] = true;
+  f->TankTab.BitBtn7.Click();
+  EXPECT_TRUE(A().Suspicious().empty());
+}
+
 TEST_F(Assistant, TheSteadySignAndTheTrendAlsoRunWithoutACalibration) {
   StartAt(50);
   EXPECT_FALSE(f->TankProcedure.TankCalibrationActive());
