@@ -432,6 +432,8 @@ int main(int argc, char** argv) {
     for (size_t nl; running && (nl = pending.find('\n')) != std::string::npos;) {
       const std::string line = pending.substr(0, nl);
       pending.erase(0, nl + 1);
+      // A pour typed now begins now, and "state" tells how far it has run.
+      for (TSensorSimulator* sensor : bus.Sensors()) sensor->Tank.Advance(MonotonicUs());
       running = console.Execute(line);
       std::cout.flush();
     }

@@ -146,6 +146,12 @@ std::string TTankModel::Describe() const {
   s << ", capacity " << CapacityL() << " l; volume " << VolumeL << " l, level " << LevelMm()
     << " mm; probe " << SensorLengthMm << " mm from " << SensorOffsetMm << " mm, F " << FDry
     << " dry .. " << FWet << " covered, noise " << NoiseHz;
+  if (Motion.FlowLps > 0) s << "; pours at " << Motion.FlowLps << " l/s";
+  if (Motion.SloshMm > 0) {
+    s << "; swings " << Motion.SloshMm << " mm, period " << Motion.SloshPeriodS << " s, decay "
+      << Motion.SloshDecayS << " s";
+  }
+  if (Pouring()) s << "; pouring, " << PendingL << " l to go";
   return s.str();
 }
 

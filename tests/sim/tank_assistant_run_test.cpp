@@ -24,9 +24,10 @@ struct TRun {
 class AssistantRun : public TankProcedure {
  public:
   // Pours at fixed times from the start; `byHand`: "Принять" is pressed T + 1 s after each
-  // swing has settled, else the mode takes the points.
-  TRun Calibrate(bool byHand) {
+  // swing has settled (or at the times `pressAt` gives), else the mode takes the points.
+  TRun Calibrate(bool byHand, double noiseHz = 0, const std::vector<int64_t>& pressAt = {}) {
     s.Sensor.Tank.Motion = {1.0, 8.0, 1.5, 4.0};
+    s.Sensor.Tank.NoiseHz = noiseHz;
     StartAt(0);
     f->TankAssistant.SetAutoAccept(!byHand);
     StartCalibration();
@@ -42,7 +43,8 @@ class AssistantRun : public TankProcedure {
       const int64_t settled = (s.Sensor.Tank.SettledUs(kBandMm) + 999) / 1000;
       run.SettledMs.push_back(settled);
       if (byHand) {
-        s.RunFor(settled + 31000 - s.Clock().Now());
+        const int64_t at = pressAt.empty() ? settled + 31000 : pressAt.at(k);
+        s.RunFor(at - s.Clock().Now());
         Accept();
       } else {
         EXPECT_TRUE(
@@ -86,6 +88,20 @@ TEST_F(AssistantRun, NoKeyGivesTheTableOfPointsAcceptedAtTheSettledMoments) {
     EXPECT_GE(automatic.TakenMs[i], automatic.SettledMs[i] + 30000 - 1270) << i;
     EXPECT_LE(automatic.TakenMs[i], automatic.SettledMs[i] + 30000 + 125) << i;
   }
+}
+
+TEST_F(AssistantRun, WithNoiseTheMomentsItChoseGiveTheSameTableByHand) {
+  // Noise of ±2 Hz, the same draws in both programs: "Принять" pressed at the readings the
+  // mode took its points from stores what the mode stored.
+  const TRun automatic = Calibrate(false, 2);
+  struct TByHand : AssistantRun {
+    void TestBody() override {}
+  } other;
+  const TRun byHand = other.Calibrate(true, 2, automatic.TakenMs);
+  EXPECT_EQ(automatic.Table, byHand.Table);
+  EXPECT_EQ(automatic.Protocol, byHand.Protocol);
+  EXPECT_EQ(automatic.Stored, byHand.Stored);
+  EXPECT_EQ(automatic.Stored.size(), static_cast<size_t>(kPours + 1));
 }
 
 }  // namespace

@@ -261,8 +261,8 @@ TEST_F(Assistant, ALoadedTableAndEachPointAreSearchedForSuspiciousSteps) {
     rows.push_back({10 * i, 82 * poured, 28000 - 400 * poured});
   }
   Continue(kMine, rows);
-  EXPECT_EQ(A().Suspicious(), (std::vector<TSuspiciousStep>{
-                                  {5, "Точка 6: подъем 164 кода на 10 л, у соседних 82"}}));
+  EXPECT_EQ(A().Suspicious(),
+            (std::vector<TSuspiciousStep>{{5, "Точка 6: подъем 164 кода на 10 л, у соседних 82"}}));
   // The rows from the faulty step on deleted, the rest is clean.
   f->TankTab.StringGrid1.ClickRow(6);
   s.H.Dialogs.AnswerTo["Вы хотите удалить строки начиная с 6?"] = true;
