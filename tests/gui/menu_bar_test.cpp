@@ -197,9 +197,10 @@ TEST_F(MenuBarTest, TheWindowGrowsButNeverBelowTheDesignedSize) {
   EXPECT_EQ(window.StatusBar()->geometry(), QRect(0, bar + 631, 676, status));
   EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
 
-  // At 1280 × 1000 with the bar, fifteen rows are in view (the last one nearly whole).
+  // At 1280 × 1000 with the menu bar (the status bar below), fifteen rows are in view (the last
+  // one nearly whole).
   auto* grid = Widget<GridWidget>("StringGrid1");
-  window.resize(1280, 1000);
+  window.resize(1280, 1000 + status);
   QCoreApplication::processEvents();
   EXPECT_GE(grid->rowAt(grid->viewport()->height() - 1) - grid->rowAt(0) + 1, 15);
 
