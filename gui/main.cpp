@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
       showError(e.what());
     }
     if (process.RequestedExit()) return *process.RequestedExit();
-    window.show();
+    window.ShowPlaced();
     return app.exec();
   } catch (const std::exception& e) {
     showError(e.what());

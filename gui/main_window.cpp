@@ -1,6 +1,12 @@
 #include "gui/main_window.h"
 
 #include <QCloseEvent>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLockFile>
+#include <QScreen>
+#include <QStyle>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenuBar>
@@ -8,6 +14,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "gui/status_strip.h"
 #include "gui/table_menu.h"
 #include "gui/widgets.h"
 #include "gui/window_menu.h"
@@ -55,6 +62,7 @@ MainWindow::MainWindow(TForm1& form, QWidget* parent)
   menuBar_->setAccessibleName("Главное меню");
   body_ = new QWidget(this);
   body_->setObjectName("Body");
+  statusBar_ = new StatusStrip(form_.Outcomes, this);
   for (TControl* child : form_.Form1.Children()) Build(*child, body_);
   // The replacement panel is shown in the grid's place on the tank tab, so it covers nothing
   // else there and is not seen over the other tabs.
@@ -68,9 +76,10 @@ MainWindow::MainWindow(TForm1& form, QWidget* parent)
       new TableMenu(form_.Protocol, form_.TankTable, form_.Boxes,
                     qobject_cast<QAbstractItemView*>(WidgetFor(form_.TankTab.StringGrid1)), this);
   windowMenu_ = new WindowMenu(*this, menuBar_);
-  // The designed size below the bar is the least the window takes.
+  // The designed size between the bars is the least the window takes.
   const QSize designed(form_.Form1.Width(), form_.Form1.Height());
-  const QSize least(designed.width(), designed.height() + menuBar_->sizeHint().height());
+  const QSize least(designed.width(), designed.height() + menuBar_->sizeHint().height() +
+                                          statusBar_->height());
   setMinimumSize(least);
   resize(least);
   ArrangeBody();
@@ -101,8 +110,9 @@ QWidget* MainWindow::InputWidgetFor(const std::string& name) const {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-  // The program decides whether and when it ends.
+  // The program decides whether and when it ends; the place is kept either way.
   e->ignore();
+  form_.App.RememberWindow(Placement());
   form_.HandleWmClose();
 }
 
@@ -114,8 +124,10 @@ void MainWindow::resizeEvent(QResizeEvent* e) {
 void MainWindow::ArrangeBody() {
   if (!menuBar_ || !body_) return;
   const int bar = menuBar_->sizeHint().height();
+  const int status = statusBar_->height();
   menuBar_->setGeometry(0, 0, width(), bar);
-  const QRect area(0, bar, width(), std::max(0, height() - bar));
+  statusBar_->setGeometry(0, std::max(bar, height() - status), width(), status);
+  const QRect area(0, bar, width(), std::max(0, height() - bar - status));
   if (body_->geometry() == area) return;
   body_->setGeometry(area);
   if (!built_) return;
@@ -124,6 +136,39 @@ void MainWindow::ArrangeBody() {
     const TControl* parent = c->Parent();
     if (parent == &form_.Form1 || parent == &form_.TankTab.TabSheet4) Render(*c);
   }
+}
+
+TWindowPlacement MainWindow::Placement() const {
+  const QRect r = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+  return {{r.x(), r.y(), r.width(), r.height()}, isMaximized()};
+}
+
+void MainWindow::ShowPlaced() {
+  // One lock per settings file: copies sharing it are the ones that would open on one place.
+  const QByteArray key = QCryptographicHash::hash(
+      QByteArray::fromStdString(form_.App.Folders.SettingsPath), QCryptographicHash::Sha1);
+  openLock_ = std::make_unique<QLockFile>(QDir::temp().filePath(
+      "lot5-window-" + QString::fromLatin1(key.toHex().left(16)) + ".lock"));
+  const bool anotherCopy = !openLock_->tryLock(0);
+  const std::optional<TWindowPlacement>& remembered = form_.App.Settings.Window;
+  if (remembered) {
+    std::vector<TWindowRect> screens;
+    QList<QScreen*> all = QGuiApplication::screens();
+    if (QScreen* primary = QGuiApplication::primaryScreen()) all.prepend(primary);
+    for (QScreen* s : all) {
+      const QRect a = s->availableGeometry();
+      screens.push_back({a.x(), a.y(), a.width(), a.height()});
+    }
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const TWindowRect r = PlaceWindow(remembered->Normal, minimumWidth(), minimumHeight(),
+                                      screens, anotherCopy, titleBar);
+    setGeometry(r.Left, r.Top, r.Width, r.Height);
+    if (remembered->Maximized) {
+      showMaximized();
+      return;
+    }
+  }
+  show();
 }
 
 QSize MainWindow::Extra() const {

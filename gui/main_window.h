@@ -6,17 +6,20 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "app/form.h"
 
+class QLockFile;
 class QMenuBar;
 class QTabWidget;
 
 namespace lot5::gui {
 
+class StatusStrip;
 class TableMenu;
 class WindowMenu;
 
@@ -38,6 +41,13 @@ class MainWindow : public QWidget {
   WindowMenu* Menus() const { return windowMenu_; }
   // The area that holds the designed window, below the menu bar.
   QWidget* Body() const { return body_; }
+  // The status bar under the designed window.
+  StatusStrip* StatusBar() const { return statusBar_; }
+  // Shows the window where it was last closed (put on a screen, never below its least size,
+  // beside another copy's window), maximised if it was; once the settings have been read.
+  void ShowPlaced();
+  // The size, place and state to remember.
+  TWindowPlacement Placement() const;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -73,6 +83,9 @@ class MainWindow : public QWidget {
   WindowMenu* windowMenu_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
   QWidget* body_ = nullptr;
+  StatusStrip* statusBar_ = nullptr;
+  // Held while this window is open: a copy that finds it taken opens beside this one.
+  std::unique_ptr<QLockFile> openLock_;
 };
 
 }  // namespace lot5::gui

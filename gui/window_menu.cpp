@@ -1,6 +1,8 @@
 #include "gui/window_menu.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -90,9 +92,23 @@ WindowMenu::WindowMenu(MainWindow& window, QMenuBar* bar)
     a->setShortcutContext(Qt::WindowShortcut);
   }
 
+  qApp->installEventFilter(this);
+
   // F10 opens the menu bar from the keyboard whatever the keyboard layout.
   auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), &window);
   connect(f10, &QShortcut::activated, this, [this] { bar_->setActiveAction(file_->menuAction()); });
+}
+
+bool WindowMenu::eventFilter(QObject* watched, QEvent* event) {
+  // The main window's own F1 is the menu's shortcut and never arrives here as a key.
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+      ShowGuide();
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void WindowMenu::ShowGuide() {
@@ -115,6 +131,14 @@ void WindowMenu::ShowGuide() {
               if (url.hasFragment()) view->scrollToAnchor(url.fragment());
             });
     guideView_->resize(820, 760);
+  }
+  // Over a dialog that holds the program (the scan, a message box) the guide must take input
+  // too, so it opens above that dialog and holds it in turn until closed.
+  QWidget* modal = QApplication::activeModalWidget();
+  const bool overModal = modal && modal != guideView_;
+  if (overModal != (guideView_->windowModality() == Qt::ApplicationModal)) {
+    guideView_->hide();
+    guideView_->setWindowModality(overModal ? Qt::ApplicationModal : Qt::NonModal);
   }
   guideView_->show();
   guideView_->raise();

@@ -41,6 +41,11 @@ class WindowMenu : public QObject {
   AboutBox* About() const { return aboutBox_; }
   QString AboutText() const;
 
+ protected:
+  // F1 in any window of the program opens the guide: the chart, the log, the dialogs and the
+  // message boxes too, where the menu's own key does not reach.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   MainWindow& window_;
   QMenuBar* bar_;

@@ -153,6 +153,7 @@ void ReadSettings(std::string_view bytes, TSettings& settings) {
   a.WindowS = number(kKeySteadyWindow);
   a.Band = number(kKeySteadyBand);
   a.RiseCodes = number(kKeyRiseCodes);
+  settings.Window = ReadWindowPlacement(ini);
 }
 
 void TApp::SaveSettings() {
@@ -187,6 +188,7 @@ void TApp::SaveSettings() {
   for (const auto& [key, value] : choices) {
     if (value) ini.WriteInteger(kSectionAssistant, key, *value);
   }
+  if (Settings.Window) WriteWindowPlacement(ini, *Settings.Window);
   if (!WriteFileReplacing(fs::path(Folders.SettingsPath), ini.Serialize())) {
     d_.Boxes.Show(kMsgSettingsFile);
   }
@@ -201,6 +203,12 @@ void TApp::RememberHeaderField(std::optional<std::string>& field, const std::str
 void TApp::RememberAssistant(const TAssistantSettings& s) {
   if (Settings.Assistant == s) return;
   Settings.Assistant = s;
+  SaveSettings();
+}
+
+void TApp::RememberWindow(const TWindowPlacement& placement) {
+  if (Settings.Window == placement) return;
+  Settings.Window = placement;
   SaveSettings();
 }
 
@@ -325,7 +333,9 @@ void TApp::VrShadowButton1Click() {
   d_.Line.Clear();
   d_.Tab.VrMediaButton1.SetEnabled(false);
   d_.Tab.VrMediaButton2.SetEnabled(false);
+  searching_ = true;
   d_.Link.ReadParametersAt(kFirst, true);
+  ShowSearchProgress();
 }
 
 void TApp::SearchStep() {
@@ -336,16 +346,12 @@ void TApp::SearchStep() {
     // A typed number may be as large as the editor reads; the next one must not wrap.
     box.SetValue(SaturatingAdd(v, 1));
     d_.Link.ReadParametersAt(static_cast<uint8_t>(*box.Value() & 0xFF), true);
+    ShowSearchProgress();
     return;
   }
   d_.Line.ShowError(kMsgSearchFailed);
-  d_.Link.EndSearch();
-  d_.SensorTabs.Disable();
-  d_.Tab.VrShadowButton1.SetVisible(true);
-  d_.Tab.VrShadowButton2.SetVisible(true);
-  d_.Tab.RxSpinEdit2.SetValue(Settings.SensorNumber);
-  d_.Tab.VrMediaButton1.SetEnabled(true);
-  d_.Tab.VrMediaButton2.SetEnabled(true);
+  EndSearchAtSettingsNumber();
+  d_.Outcomes.Tell(kOutcomeSearchFailed);
 }
 
 void TApp::VrShadowButton2Click() {
@@ -400,6 +406,10 @@ void TApp::ParametersDecoded(const TSensorParameters& p) {
 }
 
 void TApp::FirstContact(uint8_t number) {
+  if (searching_) {
+    searching_ = false;
+    d_.Outcomes.Tell(SensorFoundText(number));
+  }
   d_.Line.Clear();
   // The number that answered is the one the request went to; the spin box may hold something
   // else (a number above 255 shown as 255, or an unapplied edit).
@@ -422,6 +432,7 @@ void TApp::UseScannedNumber(uint8_t number) {
   SaveSettings();
   d_.Tab.RxSpinEdit2.SetValue(number);
   d_.Line.StaticText16.SetCaption(SensorNumberText());
+  d_.Outcomes.Tell(SensorFoundText(number));
 }
 
 void TApp::StreamUp() {

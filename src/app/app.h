@@ -8,12 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "app/window_placement.h"
 #include "link/link.h"
 #include "platform/platform.h"
 #include "platform/work_folders.h"
 #include "sensor/sensor_status.h"
 #include "tank/assistant.h"
 #include "view/message_boxes.h"
+#include "view/outcomes.h"
 #include "view/views.h"
 
 namespace lot5 {
@@ -29,6 +31,8 @@ struct TSettings {
   std::optional<std::string> Company, CalibratedBy, Witness;
   // The tank calibration assistant's choices, once made.
   TAssistantSettings Assistant;
+  // The window as it was last closed.
+  std::optional<TWindowPlacement> Window;
 };
 
 inline constexpr const char* kSettingsFileName = "Установки.ini";
@@ -61,6 +65,14 @@ inline constexpr const char* kMsgSettingsUnread =
 inline constexpr const char* kMsgPortMissing = "Запрашиваемый номер COM порта отсутствует";
 inline constexpr const char* kMsgBadPortNumber = "Неверный номер COM порта";
 inline constexpr const char* kMsgBadSensorNumber = "Ошибка! Неправильный номер по RS485";
+// The status bar's words for the number search.
+inline constexpr const char* kOutcomeSearchFailed = "Поиск № ДУ закончен: ни один номер не ответил";
+// "Датчик № 7 найден".
+std::string SensorFoundText(int number);
+// "Поиск № ДУ: проверяется № 17, осталось 1 мин 14 с".
+std::string SearchProgressText(int number, int64_t leftMs);
+// "Поиск № ДУ остановлен на № 17".
+std::string SearchStoppedText(int number);
 
 // Reads a settings file's bytes (Windows-1251) into `settings`: the port and sensor numbers (1
 // where the file names none), the access code's text and, when it is one in 0..255, the code,
@@ -79,6 +91,7 @@ class TApp : private ILinkEvents {
     TLink& Link;
     TMessageBoxes& Boxes;
     TSensorStatus& Sensor;
+    TOutcomes& Outcomes;
     // A sensor or tank calibration is under way: the sensor, its number and the port stay.
     std::function<bool()> CalibrationUnderWay = {};
   };
@@ -96,6 +109,8 @@ class TApp : private ILinkEvents {
   void RememberHeaderField(std::optional<std::string>& field, const std::string& text);
   // Keeps the assistant's choices for the next run; the file is saved when they changed.
   void RememberAssistant(const TAssistantSettings& s);
+  // Keeps the window's size, place and state for the next run; saved when they changed.
+  void RememberWindow(const TWindowPlacement& placement);
   bool CheckComPortPresent();
   // False when the port could not be opened (the error has been shown).
   bool OpenComPort();
@@ -106,6 +121,10 @@ class TApp : private ILinkEvents {
   void VrShadowButton1Click();
   void VrShadowButton2Click();
   void VrShadowButton3Click();
+  // "Стоп" of the number search: it ends as when no number answered, without the failure's
+  // message, and nothing more goes out.
+  void StopSearch();
+  bool SearchRunning() const { return searching_; }
   std::string SensorNumberText() const;
   // A number chosen from the bus scan: the sensor number from now on, saved as a number change
   // saves it.
@@ -149,12 +168,18 @@ class TApp : private ILinkEvents {
   // No port is in use: nothing can answer, so the panel shows no sensor, and the search, the
   // retry and "Обновить" would send into nowhere.
   void ShowWithoutPort();
+  // The search's number under test and its time left, with "Стоп", in the status bar.
+  void ShowSearchProgress();
+  // The search is over: the search and the retry are offered again at the settings' number.
+  void EndSearchAtSettingsNumber();
 
   TDeps d_;
   bool terminated_ = false;
   // The settings file is there but was not read: it is never written over, so what it holds
   // (an access code) is not lost.
   bool settingsUnread_ = false;
+  // From "Поиск № ДУ по RS485" until a sensor answers, no number did, or "Стоп".
+  bool searching_ = false;
 };
 
 }  // namespace lot5

@@ -114,6 +114,8 @@ void TForm1::OnTimer(TimerId id) {
 
 void TForm1::HandleWmClose() {
   App.Close();
+  // The window stays until the table is in the sensor: the status bar says why.
+  if (!Terminated()) TableWriteOutcomes.CloseAsked();
 }
 
 void TForm1::PortFailure(const std::string& reason) {

@@ -22,7 +22,9 @@
 #include "tank/tank_grid.h"
 #include "tools/bus_scan.h"
 #include "tools/exchange_log.h"
+#include "tools/outcomes.h"
 #include "view/message_boxes.h"
+#include "view/outcomes.h"
 #include "view/views.h"
 
 namespace lot5 {
@@ -82,19 +84,22 @@ class TForm1 {
   // Owners of the program's state. Each one that hears the link subscribes itself when built,
   // so the order here is the order in which they hear an event.
   TMessageBoxes Boxes{P.Dialogs};
+  // The status bar under the window: the last outcome, or what is under way.
+  TOutcomes Outcomes{P.Clock};
   TLink Link{P.Port, P.Clock};
-  TApp App{{P, SettingsTab, StatusLine, SensorTabs, Link, Boxes, Sensor,
+  TApp App{{P, SettingsTab, StatusLine, SensorTabs, Link, Boxes, Sensor, Outcomes,
             [this] { return CalibrationUnderWay(); }}};
   TExchangeLog ExchangeLog{{P.Clock, P.Dialogs, Boxes, App.Folders, &Link}};
   TSensorStatus Sensor{StatusPanel, Link};
   TSensorMode Mode{ModeTab, Link};
-  TCalibration Calibration{CalibrationTab, StatusLine, Boxes, P.Dialogs, Link, Sensor,
-                           App.Folders};
+  TCalibration Calibration{CalibrationTab, StatusLine, Boxes,       P.Dialogs,
+                           Link,           Sensor,     App.Folders, Outcomes};
   TTankTableModel TankTable;
   TTankGrid TankGrid{TankTab, TankTable};
-  TTankFile TankFile{TankTab, TankTable, TankGrid, StatusLine, Boxes, App.Folders, P.Clock};
+  TTankFile TankFile{TankTab, TankTable,   TankGrid, StatusLine,
+                     Boxes,   App.Folders, P.Clock,  Outcomes};
   TProtocol Protocol{{TankTab, TankTable, TankGrid, Sensor.Values(), App.Folders, P.Clock,
-                      P.Dialogs, StatusLine, Boxes}};
+                      P.Dialogs, StatusLine, Boxes, Outcomes}};
   TTankProcedure TankProcedure{{TankTab, Mode, StatusLine, SensorTabs, TankTable, TankGrid,
                                 TankFile, Link, P.Dialogs, Boxes, Sensor.Values(), App.Folders,
                                 OpenDialog1Filter, [this] { Protocol.WriteProtocolReport(); }}};
@@ -107,10 +112,12 @@ class TForm1 {
                            TankFile, TankProcedure, P.Dialogs};
   TReplacement Replacement{{ReplacementPanel, TankTab, StatusLine, P.Dialogs, TankTable, TankGrid,
                             TankFile, TankProcedure, Calibration.Pair, Sensor.Values(),
-                            App.Folders, OpenDialog2Filter}};
+                            App.Folders, OpenDialog2Filter, Outcomes}};
   // The bus scan beside the window.
   TBusScan BusScan{{Link, P.Port, [this](uint8_t n) { App.UseScannedNumber(n); },
                     [this] { return CalibrationUnderWay(); }}};
+  // Hears the table write last, so its outcome is the one the status bar keeps.
+  TTableWriteOutcomes TableWriteOutcomes{Link, P.Clock, Outcomes};
 
  private:
   // Design-time state of every control.

@@ -209,6 +209,7 @@ void TCalibration::SaveCalibrationRecord() {
     boxes_.Show(MsgCannotOpenFile(std::filesystem::path(*path).filename().string()));
     return;
   }
+  outcomes_.Tell(kOutcomeFileSaved + *path);
   // F1 and then F2 as they are when each request is built.
   link_.Ask(
       cmd::WriteEmptyFrequency,
@@ -257,7 +258,10 @@ void TCalibration::ParametersDecoded(const TSensorParameters& p) {
     // The sensor holds other frequencies: the tab must not go on saying it is calibrated.
     tab_.StaticText29.SetCaption("");
     line_.ShowError(kMsgCalibrationWriteError);
+    outcomes_.Tell(kMsgCalibrationWriteError);
+    return;
   }
+  outcomes_.Tell(kOutcomeCalibrationWritten);
 }
 
 }  // namespace lot5

@@ -9,6 +9,7 @@
 #include "sensor/frequency_limits.h"
 #include "sensor/sensor_status.h"
 #include "view/message_boxes.h"
+#include "view/outcomes.h"
 #include "view/views.h"
 
 namespace lot5 {
@@ -32,6 +33,8 @@ inline constexpr const char* kMsgBadWorkingLength = "Введите правил
 inline constexpr const char* kQuestionOverwriteRecord =
     "Файл с таким именем существует. Перезаписать?";
 inline constexpr const char* kMsgCalibrationWriteError = "Запись калибровки ошибка";
+// The status bar once the sensor read back the frequencies it was given.
+inline constexpr const char* kOutcomeCalibrationWritten = "Калибровка записана";
 
 // The empty- and full-tank frequencies that go to the sensor with commands 12 and 11.
 struct TFrequencyPair {
@@ -43,7 +46,8 @@ struct TFrequencyPair {
 class TCalibration : private ILinkEvents {
  public:
   TCalibration(TCalibrationTab& tab, TStatusLine& line, TMessageBoxes& boxes, IDialogs& dialogs,
-               TLink& link, TSensorStatus& sensor, const TWorkFolders& folders)
+               TLink& link, TSensorStatus& sensor, const TWorkFolders& folders,
+               TOutcomes& outcomes)
       : tab_(tab),
         line_(line),
         boxes_(boxes),
@@ -51,7 +55,8 @@ class TCalibration : private ILinkEvents {
         link_(link),
         status_(sensor),
         sensor_(sensor.Values()),
-        folders_(folders) {
+        folders_(folders),
+        outcomes_(outcomes) {
     link.Subscribe(*this);
   }
 
@@ -99,6 +104,7 @@ class TCalibration : private ILinkEvents {
   TSensorStatus& status_;
   const TSensorValues& sensor_;
   const TWorkFolders& folders_;
+  TOutcomes& outcomes_;
   bool verifyPending_ = false;
   int32_t outputForm_ = -1;  // as the gauge's scale box last followed it
 };

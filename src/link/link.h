@@ -231,6 +231,8 @@ class TLink {
   int RepeatCount() const { return tx_.Repeats; }
   // The table row the write is at.
   size_t TableRow() const { return write_.Next; }
+  // The rows of the table being written (or written last).
+  size_t TableRowCount() const { return write_.Rows.size(); }
 
  private:
   // An operator's request waiting for the scheduler.

@@ -107,7 +107,9 @@ void TProtocol::WriteProtocolReport() {
   }
   if (!WriteFileReplacing(fs::path(*path), ProtocolText(GatherContent()))) {
     d_.Boxes.Show(MsgCannotOpenFile(fs::path(*path).filename().string()));
+    return;
   }
+  d_.Outcomes.Tell(kOutcomeFileSaved + *path);
 }
 
 void TProtocol::BitBtn11Click() {
@@ -130,7 +132,10 @@ std::optional<std::string> TProtocol::ChooseExportFile(TExportFile kind) {
 }
 
 bool TProtocol::WriteExportFile(const std::string& path, const std::string& bytes) {
-  if (WriteFileReplacing(fs::path(path), bytes)) return true;
+  if (WriteFileReplacing(fs::path(path), bytes)) {
+    d_.Outcomes.Tell(kOutcomeFileSaved + path);
+    return true;
+  }
   d_.Boxes.Show(MsgCannotWriteExport(path));
   return false;
 }

@@ -12,6 +12,7 @@
 #include "tank/table_model.h"
 #include "tank/tank_grid.h"
 #include "view/message_boxes.h"
+#include "view/outcomes.h"
 #include "view/views.h"
 
 namespace lot5 {
@@ -31,6 +32,7 @@ class TProtocol {
     IDialogs& Dialogs;
     TStatusLine& Line;
     TMessageBoxes& Boxes;
+    TOutcomes& Outcomes;
   };
   explicit TProtocol(TDeps deps) : d_(deps) {}
 

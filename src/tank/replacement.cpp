@@ -18,6 +18,11 @@ bool FitsInt32(int64_t v) {
 
 }  // namespace
 
+std::string RecalculatedText(const std::string& archiveCopy) {
+  if (archiveCopy.empty()) return "Таблица пересчитана";
+  return "Таблица пересчитана, старая сохранена в архив: " + archiveCopy;
+}
+
 void TReplacement::Start() {
   d_.Panel.Panel5.SetPosition(48, 256);
 }
@@ -122,7 +127,9 @@ void TReplacement::RecalculateTable() {
   d_.Model.TableChanged();
   // A failure to write has been reported there; the new values stay, so a later rewrite
   // (a header field left changed, another recalculation) can store them.
-  d_.File.RewriteTankFile();
+  const std::string archived = d_.File.LastArchiveCopy();
+  if (!d_.File.RewriteTankFile()) return;
+  d_.Outcomes.Tell(RecalculatedText(archived));
 }
 
 }  // namespace lot5

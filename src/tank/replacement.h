@@ -14,6 +14,9 @@ inline constexpr const char* kCaptionCancelReplacement = "Отмена заме�
 inline constexpr const char* kMsgBadRecordFile = "Ошибка! Неправильный файл";
 inline constexpr const char* kMsgBadF1F2 = "Ошибка! Неправильные F1 или F2";
 inline constexpr const char* kMsgBadRecalculation = "Ошибка! Неправильные расчеты";
+// The status bar after a recalculation stored: "Таблица пересчитана, старая сохранена в
+// архив: <copy>", or without the archive when there was no table file to keep.
+std::string RecalculatedText(const std::string& archiveCopy);
 
 class TReplacement {
  public:
@@ -31,6 +34,7 @@ class TReplacement {
     const TSensorValues& Sensor;
     const TWorkFolders& Folders;
     const std::string& RecordFileFilter;
+    TOutcomes& Outcomes;
   };
   explicit TReplacement(TDeps deps) : d_(deps) {}
 

@@ -32,6 +32,8 @@ bool TTankFile::ReplaceTankFile(const std::string& bytes) {
     boxes_.Show(MsgCannotOpenFile(fs::path(*name).filename().string()));
     return false;
   }
+  outcomes_.Tell(archiveUntold_ ? kOutcomeArchived + archiveCopy_ : kOutcomeFileSaved + *name);
+  archiveUntold_ = false;
   return true;
 }
 
@@ -76,6 +78,7 @@ bool TTankFile::AppendTankRow(int32_t volume, int32_t levelCode, int32_t frequen
     boxes_.Show(MsgCannotOpenFile(fs::path(*name).filename().string()));
     return false;
   }
+  outcomes_.Tell(kOutcomeFileSaved + *name);
   return true;
 }
 
@@ -84,6 +87,8 @@ bool TTankFile::RewriteTankFile() {
 }
 
 bool TTankFile::ArchiveTankFile() {
+  archiveCopy_.clear();
+  archiveUntold_ = false;
   const auto name = TankFileName();
   if (!name) return true;  // names no file, so replaces none
   const fs::path table(*name);
@@ -104,6 +109,9 @@ bool TTankFile::ArchiveTankFile() {
     boxes_.Show(MsgCannotOpenFile(copy.filename().string()));
     return false;
   }
+  archiveCopy_ = copy.string();
+  archiveUntold_ = true;
+  outcomes_.Tell(kOutcomeArchived + archiveCopy_);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "tank/table_model.h"
 #include "tank/tank_grid.h"
 #include "view/message_boxes.h"
+#include "view/outcomes.h"
 #include "view/views.h"
 
 namespace lot5 {
@@ -21,14 +22,16 @@ inline constexpr const char* kArchiveFolderName = "АРХИВ";
 class TTankFile {
  public:
   TTankFile(TTankTab& tab, TTankTableModel& model, TTankGrid& grid, TStatusLine& line,
-            TMessageBoxes& boxes, const TWorkFolders& folders, const IClock& clock)
+            TMessageBoxes& boxes, const TWorkFolders& folders, const IClock& clock,
+            TOutcomes& outcomes)
       : tab_(tab),
         model_(model),
         grid_(grid),
         line_(line),
         boxes_(boxes),
         folders_(folders),
-        clock_(clock) {}
+        clock_(clock),
+        outcomes_(outcomes) {}
 
   // TablesFolder + "T_" + Edit3 + ".tar"; nullopt when the registration number cannot name a
   // file (see IsSafeRegistrationNumber).
@@ -54,6 +57,8 @@ class TTankFile {
   // added when that name is taken). True when there is no such file or the copy is on disk;
   // false when it could not be made (the operator has been told; nothing should be replaced).
   bool ArchiveTankFile();
+  // The copy the last ArchiveTankFile made; empty when it made none.
+  const std::string& LastArchiveCopy() const { return archiveCopy_; }
   // Reads a table file into the header edits, RxSpinEdit8 and the table, clearing the grid.
   // On failure the edits read so far keep their new texts; the rest keeps its old content.
   TTankLoad LoadTankFile(const std::string& path);
@@ -76,6 +81,10 @@ class TTankFile {
   const TWorkFolders& folders_;
   bool unreadTail_ = false;
   const IClock& clock_;
+  TOutcomes& outcomes_;
+  // The archived copy not yet told: the replace that follows it says where the old table went.
+  std::string archiveCopy_;
+  bool archiveUntold_ = false;
 };
 
 }  // namespace lot5

@@ -42,6 +42,28 @@ QStringList GuidePictures() {
   return names;
 }
 
+// The picture of `shot` must equal the committed docs/img/<name>; LOT5_UPDATE_GUIDE=1 makes it.
+void CheckPicture(const QString& name, QWidget* shot) {
+  const QImage made = shot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(made.isNull());
+  const QString committed = kDocs + "/img/" + name;
+  if (qEnvironmentVariableIntValue("LOT5_UPDATE_GUIDE") == 1) {
+    ASSERT_TRUE(QDir().mkpath(kDocs + "/img"));
+    ASSERT_TRUE(made.save(committed)) << committed.toStdString();
+    return;
+  }
+  const QImage kept = QImage(committed).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(kept.isNull()) << committed.toStdString() << " is missing";
+  if (kept != made) {
+    const QString dir = QString(LOT5_SCREENSHOT_DIR) + "/guide";
+    QDir().mkpath(dir);
+    made.save(dir + "/" + name);
+    ADD_FAILURE() << committed.toStdString() << " is not the current window (see "
+                  << (dir + "/" + name).toStdString()
+                  << "); make the pictures again with LOT5_UPDATE_GUIDE=1";
+  }
+}
+
 class GuideWindow : public WindowFixture {
  protected:
   void Feed(const std::vector<uint8_t>& frame) {
@@ -146,25 +168,7 @@ TEST_P(GuidePicture, IsMadeFromTheCurrentWindow) {
   auto pictures = Pictures();
   ASSERT_TRUE(pictures.count(name)) << name.toStdString();
   pictures[name]();
-  QWidget* const shot = shown ? shown : &window;
-  const QImage made = shot->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_FALSE(made.isNull());
-  const QString committed = kDocs + "/img/" + name;
-  if (qEnvironmentVariableIntValue("LOT5_UPDATE_GUIDE") == 1) {
-    ASSERT_TRUE(QDir().mkpath(kDocs + "/img"));
-    ASSERT_TRUE(made.save(committed)) << committed.toStdString();
-    return;
-  }
-  const QImage kept = QImage(committed).convertToFormat(QImage::Format_RGB32);
-  ASSERT_FALSE(kept.isNull()) << committed.toStdString() << " is missing";
-  if (kept != made) {
-    const QString dir = QString(LOT5_SCREENSHOT_DIR) + "/guide";
-    QDir().mkpath(dir);
-    made.save(dir + "/" + name);
-    ADD_FAILURE() << committed.toStdString() << " is not the current window (see "
-                  << (dir + "/" + name).toStdString()
-                  << "); make the pictures again with LOT5_UPDATE_GUIDE=1";
-  }
+  CheckPicture(name, shown ? shown : &window);
 }
 
 INSTANTIATE_TEST_SUITE_P(Guide, GuidePicture,
@@ -174,6 +178,19 @@ INSTANTIATE_TEST_SUITE_P(Guide, GuidePicture,
                          [](const ::testing::TestParamInfo<const char*>& picture) {
                            return QString(picture.param).section('.', 0, 0).toStdString();
                          });
+
+// The status bar during the number search: the number under test, the time left and "Стоп".
+// Made here for the guide's sections on the search and the table write.
+TEST_F(GuideWindow, StatusBarPictureIsMadeFromTheCurrentWindow) {
+  sensor.emplace(h, 7);
+  sensor->Silent = true;
+  form.FormCreate();
+  clock.RunFor(400);
+  form.SettingsTab.VrShadowButton1.Click();  // "Поиск № ДУ по RS485"
+  clock.RunFor(310 * 17);
+  ASSERT_TRUE(form.Outcomes.CanStop());
+  CheckPicture("status_bar.png", &window);
+}
 
 TEST_F(GuideWindow, GuideNamesExactlyThePicturesMadeHere) {
   const QStringList named = GuidePictures();

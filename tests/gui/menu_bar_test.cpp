@@ -188,19 +188,24 @@ TEST_F(MenuBarTest, TheWindowGrowsButNeverBelowTheDesignedSize) {
   Show();
   const int bar = Bar();
   EXPECT_GT(bar, 0);
-  EXPECT_EQ(window.size(), QSize(676, 631 + bar));
-  EXPECT_EQ(window.minimumSize(), QSize(676, 631 + bar));
+  // The status bar under the designed window takes its own height.
+  const int status = window.StatusBar()->height();
+  EXPECT_GT(status, 0);
+  EXPECT_EQ(window.size(), QSize(676, 631 + bar + status));
+  EXPECT_EQ(window.minimumSize(), QSize(676, 631 + bar + status));
   EXPECT_EQ(window.Body()->geometry(), QRect(0, bar, 676, 631));
+  EXPECT_EQ(window.StatusBar()->geometry(), QRect(0, bar + 631, 676, status));
   EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
 
-  // At 1280 × 1000 with the bar, fifteen rows are in view (the last one nearly whole).
+  // At 1280 × 1000 with the menu bar (the status bar below), fifteen rows are in view (the last
+  // one nearly whole).
   auto* grid = Widget<GridWidget>("StringGrid1");
-  window.resize(1280, 1000);
+  window.resize(1280, 1000 + status);
   QCoreApplication::processEvents();
   EXPECT_GE(grid->rowAt(grid->viewport()->height() - 1) - grid->rowAt(0) + 1, 15);
 
   // The places that move, at 1280 × 1000 below the bar.
-  window.resize(1280, 1000 + bar);
+  window.resize(1280, 1000 + bar + status);
   QCoreApplication::processEvents();
   const int dw = 1280 - 676, dh = 1000 - 631;
   struct Row {
@@ -222,6 +227,7 @@ TEST_F(MenuBarTest, TheWindowGrowsButNeverBelowTheDesignedSize) {
       {"Edit3", {208, 57, 250, 28}},
       {"VrShadowButton3", {35, 358, 139, 34}},
   };
+  EXPECT_EQ(window.StatusBar()->geometry(), QRect(0, bar + 1000, 1280, status));
   for (const Row& r : rows) EXPECT_EQ(Widget(r.name)->geometry(), r.geometry) << r.name;
   // The grid shows fifteen whole rows; its columns fill its width.
   EXPECT_GE(grid->viewport()->height() / 30, 15);
@@ -244,7 +250,7 @@ TEST_F(MenuBarTest, TheWindowGrowsButNeverBelowTheDesignedSize) {
   // Back at the designed size every control is where the model puts it.
   window.resize(100, 100);
   QCoreApplication::processEvents();
-  EXPECT_EQ(window.size(), QSize(676, 631 + bar));
+  EXPECT_EQ(window.size(), QSize(676, 631 + bar + status));
   for (TControl* c : form.AllControls()) {
     if (c == &form.Form1 || c->Kind() == TControlKind::TabSheet ||
         c == &form.ReplacementPanel.Panel5) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gui/main_window.h"
+#include "gui/status_strip.h"
 #include "support/fakes.h"
 
 namespace lot5::gui {

@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "gui/main_window.h"
+#include "gui/status_strip.h"
 #include "gui/widgets.h"
 #include "support/fakes.h"
 #include "window_fixture.h"
@@ -29,11 +30,12 @@ class WindowTest : public WindowFixture {
 };
 
 TEST_F(WindowTest, WindowFrameHoldsTheDesignedSizeBelowTheMenuBarWithoutMinimise) {
-  // The designed client area below the menu bar; the window may grow from there, never shrink.
+  // The designed client area between the menu bar and the status bar; the window may grow from
+  // there, never shrink.
   const int bar = window.Body()->y();
   EXPECT_GT(bar, 0);
   EXPECT_EQ(window.Body()->size(), QSize(676, 631));
-  EXPECT_EQ(window.size(), QSize(676, 631 + bar));
+  EXPECT_EQ(window.size(), QSize(676, 631 + bar + window.StatusBar()->height()));
   EXPECT_EQ(window.minimumSize(), window.size());
   EXPECT_EQ(window.windowTitle(), QString("Датчик уровня ЛОТ-5. Davirar_UZA_5_dod_3_3"));
   EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -464,7 +466,7 @@ TEST_F(WindowTest, PictureOfEachTab) {
     const QString file = QString("%1/tab%2.png").arg(dir).arg(i + 1);
     QFile::remove(file);
     const QImage picture = window.grab().toImage();
-    EXPECT_EQ(picture.size(), QSize(676, 631 + window.Body()->y()));
+    EXPECT_EQ(picture.size(), QSize(676, 631 + window.Body()->y() + window.StatusBar()->height()));
     ASSERT_TRUE(picture.save(file)) << file.toStdString();
   }
   // The F1/F2 panel where the program shows it, for review.

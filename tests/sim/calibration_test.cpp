@@ -90,6 +90,11 @@ TEST_F(SimCalibration, SensorEndsHoldingThePairAndThePanelShowsIt) {
   EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "");
   EXPECT_EQ(f.StatusLine.StaticText2.Color(), clBtnFace);
   EXPECT_FALSE(f.CalibrationTab.Panel3.Visible());
+  // The status bar: the record saved first, then the pair read back as written.
+  ASSERT_EQ(f.Outcomes.History().size(), 2u);
+  EXPECT_EQ(f.Outcomes.History().front().rfind("Файл сохранен: " + RecordFile().string() + ", ", 0),
+            0u);
+  EXPECT_EQ(f.Outcomes.Text().rfind("Калибровка записана, ", 0), 0u) << f.Outcomes.Text();
 }
 
 TEST_F(SimCalibration, PairStoredWrongIsReportedOnce) {
@@ -114,6 +119,7 @@ TEST_F(SimCalibration, PairStoredWrongIsReportedOnce) {
   EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Запись калибровки ошибка");
   EXPECT_EQ(f.StatusLine.StaticText2.Color(), clYellow);
   EXPECT_EQ(f.CalibrationTab.StaticText29.Caption(), "");
+  EXPECT_EQ(f.Outcomes.Text().rfind("Запись калибровки ошибка, ", 0), 0u) << f.Outcomes.Text();
 
   // Later parameter blocks are not compared.
   f.StatusLine.StaticText2.Click();
