@@ -151,6 +151,17 @@ class GuideWindow : public WindowFixture {
            scan->Table()->selectRow(0);
            shown = scan.get();
          }},
+        {"status_bar.png",
+         [this] {
+           // The number search under way: the number under test, the time left and "Стоп".
+           sensor.emplace(h, 7);
+           sensor->Silent = true;
+           form.FormCreate();
+           clock.RunFor(400);
+           form.SettingsTab.VrShadowButton1.Click();  // "Поиск № ДУ по RS485"
+           clock.RunFor(310 * 17);
+           ASSERT_TRUE(form.Outcomes.CanStop());
+         }},
         {"no_link.png",
          [this] {
            Connect();
@@ -174,23 +185,10 @@ TEST_P(GuidePicture, IsMadeFromTheCurrentWindow) {
 INSTANTIATE_TEST_SUITE_P(Guide, GuidePicture,
                          ::testing::Values("settings.png", "mode.png", "calibration.png",
                                            "tank.png", "enlarged.png", "replacement.png",
-                                           "scan.png", "no_link.png"),
+                                           "scan.png", "status_bar.png", "no_link.png"),
                          [](const ::testing::TestParamInfo<const char*>& picture) {
                            return QString(picture.param).section('.', 0, 0).toStdString();
                          });
-
-// The status bar during the number search: the number under test, the time left and "Стоп".
-// Made here for the guide's sections on the search and the table write.
-TEST_F(GuideWindow, StatusBarPictureIsMadeFromTheCurrentWindow) {
-  sensor.emplace(h, 7);
-  sensor->Silent = true;
-  form.FormCreate();
-  clock.RunFor(400);
-  form.SettingsTab.VrShadowButton1.Click();  // "Поиск № ДУ по RS485"
-  clock.RunFor(310 * 17);
-  ASSERT_TRUE(form.Outcomes.CanStop());
-  CheckPicture("status_bar.png", &window);
-}
 
 TEST_F(GuideWindow, GuideNamesExactlyThePicturesMadeHere) {
   const QStringList named = GuidePictures();
