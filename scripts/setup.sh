@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-charts-dev
           libgl-dev googletest libgtest-dev fonts-dejavu-core fonts-liberation2 libc-bin
-          poppler-utils librsvg2-bin qt6-translations-l10n)
+          poppler-utils librsvg2-bin qt6-translations-l10n qt6-speech-dev libasound2-dev)
 if [ "${LOT5_FUZZ_TOOLS:-OFF}" = ON ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
