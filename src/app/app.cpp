@@ -133,6 +133,26 @@ void ReadSettings(std::string_view bytes, TSettings& settings) {
   settings.Company = ini.ReadString(kSectionTank, kKeyCompany);
   settings.CalibratedBy = ini.ReadString(kSectionTank, kKeyCalibratedBy);
   settings.Witness = ini.ReadString(kSectionTank, kKeyWitness);
+  TAssistantSettings& a = settings.Assistant;
+  const auto number = [&](const char* key) -> std::optional<int> {
+    // A key missing or holding no number leaves the default.
+    if (!ini.ReadString(kSectionAssistant, key)) return std::nullopt;
+    constexpr int32_t kNone = INT32_MIN;
+    const int32_t v = ini.ReadInteger(kSectionAssistant, key, kNone);
+    if (v == kNone) return std::nullopt;
+    return v;
+  };
+  const auto flag = [&](const char* key) -> std::optional<bool> {
+    const auto v = number(key);
+    if (!v || (*v != 0 && *v != 1)) return std::nullopt;
+    return *v == 1;
+  };
+  a.AutoAccept = flag(kKeyAutoAccept);
+  a.Sound = flag(kKeySound);
+  a.Speech = flag(kKeySpeech);
+  a.WindowS = number(kKeySteadyWindow);
+  a.Band = number(kKeySteadyBand);
+  a.RiseCodes = number(kKeyRiseCodes);
 }
 
 void TApp::SaveSettings() {
@@ -156,6 +176,17 @@ void TApp::SaveSettings() {
   for (const auto& [key, value] : remembered) {
     if (*value) ini.WriteString(kSectionTank, key, **value);
   }
+  const TAssistantSettings& a = Settings.Assistant;
+  const std::pair<const char*, std::optional<int>> choices[] = {
+      {kKeyAutoAccept, a.AutoAccept ? std::optional<int>(*a.AutoAccept) : std::nullopt},
+      {kKeySound, a.Sound ? std::optional<int>(*a.Sound) : std::nullopt},
+      {kKeySpeech, a.Speech ? std::optional<int>(*a.Speech) : std::nullopt},
+      {kKeySteadyWindow, a.WindowS},
+      {kKeySteadyBand, a.Band},
+      {kKeyRiseCodes, a.RiseCodes}};
+  for (const auto& [key, value] : choices) {
+    if (value) ini.WriteInteger(kSectionAssistant, key, *value);
+  }
   if (!WriteFileReplacing(fs::path(Folders.SettingsPath), ini.Serialize())) {
     d_.Boxes.Show(kMsgSettingsFile);
   }
@@ -164,6 +195,12 @@ void TApp::SaveSettings() {
 void TApp::RememberHeaderField(std::optional<std::string>& field, const std::string& text) {
   if (field == text) return;
   field = text;
+  SaveSettings();
+}
+
+void TApp::RememberAssistant(const TAssistantSettings& s) {
+  if (Settings.Assistant == s) return;
+  Settings.Assistant = s;
   SaveSettings();
 }
 

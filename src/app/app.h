@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/work_folders.h"
 #include "sensor/sensor_status.h"
+#include "tank/assistant.h"
 #include "view/message_boxes.h"
 #include "view/views.h"
 
@@ -26,6 +27,8 @@ struct TSettings {
   std::optional<std::string> AccessCodeText;
   // Header fields of the tank tab proposed for the next vehicle, once typed.
   std::optional<std::string> Company, CalibratedBy, Witness;
+  // The tank calibration assistant's choices, once made.
+  TAssistantSettings Assistant;
 };
 
 inline constexpr const char* kSettingsFileName = "Установки.ini";
@@ -39,6 +42,13 @@ inline constexpr const char* kSectionTank = "Тарировка";
 inline constexpr const char* kKeyCompany = "Предприятие";
 inline constexpr const char* kKeyCalibratedBy = "Тарировку выполнил";
 inline constexpr const char* kKeyWitness = "Присутствовал";
+inline constexpr const char* kSectionAssistant = "Автоприем";
+inline constexpr const char* kKeyAutoAccept = "Автоприем точек";
+inline constexpr const char* kKeySound = "Звук";
+inline constexpr const char* kKeySpeech = "Речь";
+inline constexpr const char* kKeySteadyWindow = "Время успокоения, с";
+inline constexpr const char* kKeySteadyBand = "Допуск, кодов";
+inline constexpr const char* kKeyRiseCodes = "Подъем при наливе, кодов";
 inline constexpr const char* kMsgSettingsFile = "Файл Установки.INI не удается открыть";
 inline constexpr const char* kMsgNoProgramFolder = "Не удается определить папку программы";
 // Followed by the folder's path.
@@ -54,7 +64,7 @@ inline constexpr const char* kMsgBadSensorNumber = "Ошибка! Неправи
 
 // Reads a settings file's bytes (Windows-1251) into `settings`: the port and sensor numbers (1
 // where the file names none), the access code's text and, when it is one in 0..255, the code,
-// and the remembered header fields.
+// the remembered header fields and the assistant's choices.
 void ReadSettings(std::string_view bytes, TSettings& settings);
 
 // The settings tab and the port, number and version fields of the status line are written
@@ -84,6 +94,8 @@ class TApp : private ILinkEvents {
   void SaveSettings();
   // Keeps a header field's text for the next run; the file is saved when it changed.
   void RememberHeaderField(std::optional<std::string>& field, const std::string& text);
+  // Keeps the assistant's choices for the next run; the file is saved when they changed.
+  void RememberAssistant(const TAssistantSettings& s);
   bool CheckComPortPresent();
   // False when the port could not be opened (the error has been shown).
   bool OpenComPort();

@@ -2,7 +2,11 @@
 
 namespace lot5 {
 
-TForm1::TForm1(TPlatform& platform) : P(platform) {
+TForm1::TForm1(TPlatform& platform)
+    : Dialogs(platform.Dialogs),
+      P{platform.Clock, platform.Port,          Dialogs,
+        platform.PortList, platform.Process, platform.ProgramFile,
+        platform.UserFolders} {
   DesignLayout();
   CollectControls(&Form1);
   BindHandlers();
@@ -85,6 +89,7 @@ void TForm1::BindHandlers() {
 
 void TForm1::FormCreate() {
   if (!App.Start()) return;
+  TankAssistant.Restore(App.Settings.Assistant);
   SensorTabs.ShowLinkDown();
   Sensor.Start();
   Mode.Start();

@@ -14,6 +14,7 @@
 #include "report/protocol.h"
 #include "sensor/sensor_mode.h"
 #include "sensor/sensor_status.h"
+#include "tank/assistant.h"
 #include "tank/editing.h"
 #include "tank/procedure.h"
 #include "tank/replacement.h"
@@ -53,7 +54,9 @@ class TForm1 {
   const std::vector<TControl*>& AllControls() const { return all_; }
   TControl* FindControl(const std::string& name) const;
 
-  TPlatform& P;
+  // The platform as given, but for the dialogs, which are counted while open.
+  TDialogsInUse Dialogs;
+  TPlatform P;
 
   // ---- the window
   TControl Form1{TControlKind::Form, "Form1", nullptr};
@@ -95,6 +98,11 @@ class TForm1 {
   TTankProcedure TankProcedure{{TankTab, Mode, StatusLine, SensorTabs, TankTable, TankGrid,
                                 TankFile, Link, P.Dialogs, Boxes, Sensor.Values(), App.Folders,
                                 OpenDialog1Filter, [this] { Protocol.WriteProtocolReport(); }}};
+  // Trend, steady sign, points taken by themselves and suspicious steps.
+  TTankAssistant TankAssistant{{Link, P.Clock, Sensor.Values(), TankTable, TankTab, TankProcedure,
+                                [this] { return Dialogs.Open(); },
+                                [this](const std::string& text) { ExchangeLog.Event(text); },
+                                [this](const TAssistantSettings& s) { App.RememberAssistant(s); }}};
   TTankEditing TankEditing{TankTab,  StatusLine,    TankTable, TankGrid,
                            TankFile, TankProcedure, P.Dialogs};
   TReplacement Replacement{{ReplacementPanel, TankTab, StatusLine, P.Dialogs, TankTable, TankGrid,
