@@ -38,6 +38,13 @@ class MainWindow : public QWidget {
   WindowMenu* Menus() const { return windowMenu_; }
   // The area that holds the designed window, below the menu bar.
   QWidget* Body() const { return body_; }
+  // A panel on the right of the designed window, in the room an enlarged window makes for it:
+  // it takes `width` and the body the rest, once the window holds both (until then it is not
+  // placed). nullptr removes it.
+  void SetSidePanel(QWidget* panel, int width);
+  QWidget* SidePanel() const { return sidePanel_; }
+  // Whether the window as it stands holds the designed window and a panel `width` wide.
+  bool HasRoomBeside(int width) const;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -73,6 +80,8 @@ class MainWindow : public QWidget {
   WindowMenu* windowMenu_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
   QWidget* body_ = nullptr;
+  QWidget* sidePanel_ = nullptr;
+  int sideWidth_ = 0;
 };
 
 }  // namespace lot5::gui

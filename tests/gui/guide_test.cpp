@@ -10,13 +10,19 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QSet>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 
+#include "gui/assistant_tools.h"
+#include "gui/large_readout.h"
 #include "gui/main_window.h"
+#include "gui/window_menu.h"
 #include "support/fakes.h"
 #include "support/iconv_cp1251.h"
+#include "support/scripted_sensor.h"
 #include "window_fixture.h"
 
 namespace lot5::gui {
@@ -68,6 +74,49 @@ class GuideWindow : public WindowFixture {
     form.TankTab.BitBtn6.Click();
   }
 
+  // Pours of 10 l (50 codes) into the tank, each poured in 6 s and sloshing after it, with a
+  // little noise: the sensor's level every 100 ms from `fromMs` to `toMs` of the scene, the
+  // pours starting at the times given, the frequency falling 20 Hz a code as in the table.
+  void Pour(test::ScriptedSensor& sensor, const std::vector<int>& startsS, int fromMs, int toMs,
+            int base) {
+    uint32_t noise = 12345;
+    for (int ms = fromMs; ms < toMs; ms += 100) {
+      double code = base;
+      for (int start : startsS) {
+        const double t = ms / 1000.0 - start;
+        if (t <= 0) continue;
+        code += 50 * std::min(1.0, t / 6);
+        if (t > 6) code += 8 * std::exp(-(t - 6) / 5) * std::cos((t - 6) * 2.6);
+      }
+      noise = noise * 1103515245 + 12345;
+      const int level = static_cast<int>(std::lround(code)) + static_cast<int>(noise >> 16) % 3 - 1;
+      sensor.Level = static_cast<uint16_t>(level);
+      sensor.Frequency = static_cast<uint16_t>(28800 - 20 * level);
+      clock.RunFor(100);
+    }
+  }
+  // The enlarged window with the trend beside it, during a calibration that takes its points
+  // by itself: a point taken after a pour, the next pour sloshing.
+  void HandsFree() {
+    sensor_.emplace(h);
+    sensor_->Level = 390;
+    sensor_->Frequency = 28800 - 20 * 390;
+    form.FormCreate();
+    ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling, 3000));
+    ContinueTable();
+    window.resize(1320, 760 + window.Body()->y());
+    AssistantTools& tools = *window.Menus()->Assistant();
+    tools.AutoAcceptAction()->trigger();
+    tools.TrendAction()->setChecked(true);
+    Pour(*sensor_, {15, 75}, 0, 102000, 390);
+    tools.ShowLarge();
+    tools.Refresh();
+  }
+  std::optional<test::ScriptedSensor> sensor_;
+
+  // The window a picture shows, when not the main one.
+  QWidget* shot_ = nullptr;
+
   // Each picture of the guide and the window's state it shows.
   std::map<QString, std::function<void()>> Pictures() {
     return {
@@ -109,6 +158,12 @@ class GuideWindow : public WindowFixture {
            Connect();
            clock.RunFor(10000);  // the sensor falls silent
          }},
+        {"assistant.png", [this] { HandsFree(); }},
+        {"large.png",
+         [this] {
+           HandsFree();
+           shot_ = window.Menus()->Assistant()->Large();
+         }},
     };
   }
 };
@@ -121,7 +176,8 @@ TEST_P(GuidePicture, IsMadeFromTheCurrentWindow) {
   auto pictures = Pictures();
   ASSERT_TRUE(pictures.count(name)) << name.toStdString();
   pictures[name]();
-  const QImage made = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QWidget* shown = shot_ ? shot_ : &window;
+  const QImage made = shown->grab().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(made.isNull());
   const QString committed = kDocs + "/img/" + name;
   if (qEnvironmentVariableIntValue("LOT5_UPDATE_GUIDE") == 1) {
@@ -144,7 +200,7 @@ TEST_P(GuidePicture, IsMadeFromTheCurrentWindow) {
 INSTANTIATE_TEST_SUITE_P(Guide, GuidePicture,
                          ::testing::Values("settings.png", "mode.png", "calibration.png",
                                            "tank.png", "enlarged.png", "replacement.png",
-                                           "no_link.png"),
+                                           "no_link.png", "assistant.png", "large.png"),
                          [](const ::testing::TestParamInfo<const char*>& picture) {
                            return QString(picture.param).section('.', 0, 0).toStdString();
                          });
