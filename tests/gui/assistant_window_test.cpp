@@ -361,6 +361,10 @@ struct Announcing {
   QStringList Said;
 };
 
+void PrintTo(const Announcing& a, std::ostream* os) {
+  *os << "sound " << a.Sound << ", speech " << a.Speech;
+}
+
 class AnnouncedPoint : public AssistantWindow, public ::testing::WithParamInterface<Announcing> {};
 
 TEST_P(AnnouncedPoint, IsSoundedAndSpokenAsTheSwitchesSay) {
