@@ -50,6 +50,10 @@ int RunExchangeLogFigure(int minutes, int cpuSeconds);
 // ended, and the rows the sensor stored twice.
 int RunTableWriteFaultFigures();
 
+// (h) Points taken by themselves over fifty sloshing, noisy pours and ten minutes of noise,
+// in virtual time.
+int RunAssistantFigures();
+
 // --soak: the program streaming for `seconds`, its resident memory every minute.
 int RunSoak(const std::string& program, int seconds);
 

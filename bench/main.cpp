@@ -11,9 +11,11 @@
 //  (d) a 254-row tank table file loaded into the table and the grid of the real window,
 //      against one render of the full grid (grid_load.cpp);
 //  (g) 1,000 table writes of 30 rows over a line with late and damaged answers, in virtual
-//      time: how each ended and the rows stored twice (table_write_faults.cpp).
+//      time: how each ended and the rows stored twice (table_write_faults.cpp);
+//  (h) points taken by themselves over fifty sloshing, noisy pours and ten minutes of noise
+//      alone, in virtual time (assistant.cpp).
 //
-// --table-write runs (g) alone.
+// --table-write runs (g) alone, --assistant (h) alone.
 //
 // --field-tools instead runs (e) the bus scan of 0..255 against 256 x (pause + time-out) and
 // (f) the exchange log streaming for --log-minutes (default 10): resident memory every minute
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
   int seconds = 20, soakSeconds = 0;
   bool onlyLink = false, onlyUsage = false, onlyGrid = false, fieldTools = false;
   bool onlyTableWrite = false;
+  bool onlyAssistant = false;
   int logMinutes = 10;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -66,6 +69,8 @@ int main(int argc, char** argv) {
       onlyGrid = true;
     } else if (a == "--table-write") {
       onlyTableWrite = true;
+    } else if (a == "--assistant") {
+      onlyAssistant = true;
     } else if (a == "--field-tools") {
       fieldTools = true;
     } else if (a == "--log-minutes" && i + 1 < argc) {
@@ -74,7 +79,7 @@ int main(int argc, char** argv) {
       soakSeconds = std::max(1, std::atoi(argv[++i]));
     } else {
       std::cout << "Usage: lot5_bench [--seconds N] [--link-only | --usage-only | --grid-only]"
-                   " | --table-write | --soak N | --field-tools [--log-minutes N]\n"
+                   " | --table-write | --assistant | --soak N | --field-tools [--log-minutes N]\n"
                    "  --seconds N   length of the CPU measurement of each program (default 20)\n"
                    "  --soak N      stream for N seconds, resident memory every minute\n";
       return a == "--help" ? 0 : 2;
@@ -82,6 +87,7 @@ int main(int argc, char** argv) {
   }
   // In virtual time, with no window.
   if (onlyTableWrite) return RunTableWriteFaultFigures();
+  if (onlyAssistant) return RunAssistantFigures();
   // The program and the reference window are drawn offscreen unless told otherwise.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   signal(SIGPIPE, SIG_IGN);
@@ -96,5 +102,6 @@ int main(int argc, char** argv) {
   if (!onlyLink) rc |= RunUsageFigures(seconds);
   if (!onlyLink && !onlyUsage) rc |= RunGridLoadFigure();
   if (!onlyLink && !onlyUsage) rc |= RunTableWriteFaultFigures();
+  if (!onlyLink && !onlyUsage) rc |= RunAssistantFigures();
   return rc;
 }

@@ -106,7 +106,8 @@ TOutcome CountFault(TCall& c) {
 }
 
 const TCommand kCommands[] = {
-    {"pour", nullptr, TGroup::Tank, "L", "add L litres", ChangeTank<&TTankModel::Pour>},
+    {"pour", nullptr, TGroup::Tank, "L", "pour L litres in (at the flow rate)",
+     ChangeTank<&TTankModel::Pour>},
     {"drain", nullptr, TGroup::Tank, "L", "take L litres out", ChangeTank<&TTankModel::Drain>},
     {"volume", nullptr, TGroup::Tank, "L", "set the volume in litres",
      ChangeTank<&TTankModel::SetVolume>},

@@ -70,7 +70,7 @@ Faults (also switchable on the terminal, see "help"):
   --late CMD,MS[..MAX]   answers to command CMD after MS, or a latency drawn from MS..MAX
   --damage PERCENT[,CMD] damage the checksum of each frame (of CMD only) with this
                          probability
-  --seed N               the seed of the drawn latencies and damage (default 1)
+  --seed N               the seed of the drawn latencies, damage and noise (default 1)
 Sensors on one line (the options above apply to the sensor named last):
   --sensor               one more sensor on the line (number 1, identity 5,12,345+k)
   --bus N1,N2,...        the sensor's number is N1, and one more sensor for each further
@@ -80,7 +80,15 @@ Tank:
   --probe LEN[,OFFSET]   working length of the sensor and its height above the bottom, mm
   --frequencies DRY,WET  raw frequency with the probe dry and fully covered (28000,8000)
   --volume L             litres in the tank at start (default 0)
-  --noise HZ             deterministic noise on the frequency (default 0)
+  --noise HZ             noise on the frequency, -HZ..+HZ drawn for each reading
+                         (default 2)
+  --flow LPS             litres a second a pour runs in at (default 1; 0: at once)
+  --slosh MM[,PERIOD[,DECAY]]
+                         the surface's swing while a pour runs and after it: amplitude
+                         in mm, period and decay time constant in s (default 8,1.5,4;
+                         0: none)
+  --still                a calm tank: pours at once, no swing, no noise (for this sensor
+                         and those added after it)
 Other:
   --trace                print every request and answer
   --help                 this text
@@ -90,6 +98,21 @@ bool ParsePair(const std::string& s, double& a, double& b) {
   char comma = 0;
   std::istringstream in(s);
   return static_cast<bool>(in >> a >> comma >> b) && comma == ',' && in.eof();
+}
+
+// "MM[,PERIOD[,DECAY]]": the swing's amplitude, period and decay; the rest keep their values.
+bool ParseSlosh(const std::string& s, TTankMotion& m) {
+  std::istringstream in(s);
+  double v[3] = {m.SloshMm, m.SloshPeriodS, m.SloshDecayS};
+  int k = 0;
+  for (std::string part; k < 3 && std::getline(in, part, ','); ++k) {
+    char* end = nullptr;
+    v[k] = std::strtod(part.c_str(), &end);
+    if (part.empty() || *end || v[k] < 0 || (k > 0 && v[k] <= 0)) return false;
+  }
+  if (k == 0 || !in.eof()) return false;
+  m = {m.FlowLps, v[0], v[1], v[2]};
+  return true;
 }
 
 // The folder of the program that execvp would start; empty when it is not found.
@@ -142,11 +165,19 @@ int main(int argc, char** argv) {
   TPty pty;
   TRealTimeHost host(pty);
   TSimBus bus(host);
+  // A tank moves as a real one does unless --still asks for a calm one.
+  bool still = false;
+  const auto setMotion = [&](TSensorSimulator& sim) {
+    sim.Tank.Motion = still ? TTankMotion{} : kRealisticMotion;
+    sim.Tank.NoiseHz = still ? 0 : kRealisticNoiseHz;
+  };
   TSensorSimulator* cur = &bus.Add();
+  setMotion(*cur);
   // Each sensor added gets an identity of its own.
   auto addSensor = [&] {
     cur = &bus.Add();
     cur->State.Id3 = static_cast<uint16_t>(cur->State.Id3 + bus.Size() - 1);
+    setMotion(*cur);
   };
 
   auto fail = [](const std::string& text) {
@@ -253,6 +284,7 @@ int main(int argc, char** argv) {
       cur->Faults.DamagedCommand = code;
     } else if (a == "--seed" && (n = intValue(0, LONG_MAX))) {
       cur->Faults.Random = static_cast<uint64_t>(*n);
+      cur->Tank.NoiseState = static_cast<uint32_t>(*n) * 2654435761u + 12345u;
     } else if (a == "--tank" && (s = value()) && ParseTankShape(*s, cur->Tank)) {
     } else if (a == "--probe" && (s = value())) {
       if (ParsePair(*s, p, q)) {
@@ -271,6 +303,13 @@ int main(int argc, char** argv) {
       cur->Tank.SetVolume(*x);
     } else if (a == "--noise" && (x = numValue()) && *x >= 0) {
       cur->Tank.NoiseHz = *x;
+    } else if (a == "--flow" && (x = numValue()) && *x >= 0) {
+      cur->Tank.Motion.FlowLps = *x;
+    } else if (a == "--slosh" && (s = value())) {
+      if (!ParseSlosh(*s, cur->Tank.Motion)) return fail("bad --slosh " + *s);
+    } else if (a == "--still") {
+      still = true;
+      setMotion(*cur);
     } else if (a == "--sensor") {
       addSensor();
     } else if (a == "--bus" && (s = value())) {
@@ -393,6 +432,8 @@ int main(int argc, char** argv) {
     for (size_t nl; running && (nl = pending.find('\n')) != std::string::npos;) {
       const std::string line = pending.substr(0, nl);
       pending.erase(0, nl + 1);
+      // A pour typed now begins now, and "state" tells how far it has run.
+      for (TSensorSimulator* sensor : bus.Sensors()) sensor->Tank.Advance(MonotonicUs());
       running = console.Execute(line);
       std::cout.flush();
     }

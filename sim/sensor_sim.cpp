@@ -158,6 +158,7 @@ int64_t TSensorSimulator::AnswerLatencyUs(uint8_t command) {
 
 std::optional<std::vector<uint8_t>> TSensorSimulator::Execute(const std::vector<uint8_t>& frame,
                                                               int64_t atUs) {
+  Tank.Advance(atUs);
   const uint8_t command = frame[2];
   const uint8_t* p = frame.data() + 3;
   const bool isAck = command != cmd::ReadParameters && command != cmd::StartPolling;
@@ -309,6 +310,7 @@ void TSensorSimulator::StartStream(int64_t atUs) {
 
 void TSensorSimulator::StreamTick(uint64_t generation, int64_t atUs) {
   if (!streaming_ || generation != streamGeneration_) return;
+  Tank.Advance(atUs);
   const uint16_t f = Tank.SampleFrequency();
   std::vector<uint8_t> frame{kResponseStart, State.Address, cmd::StartPolling,
                              static_cast<uint8_t>(State.Temperature)};

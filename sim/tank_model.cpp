@@ -52,11 +52,67 @@ double TTankModel::LevelAtVolume(double litres) const {
 
 void TTankModel::SetVolume(double litres) {
   VolumeL = std::clamp(litres, 0.0, CapacityL());
+  PendingL = 0;
+  swingStartUs_ = -1;
+}
+
+void TTankModel::Pour(double litres) {
+  if (litres <= 0) {
+    SetVolume(VolumeL + litres);
+    return;
+  }
+  if (!Pouring()) swingStartUs_ = NowUs;
+  if (Motion.FlowLps > 0) {
+    PendingL += litres;
+    return;
+  }
+  VolumeL = std::clamp(VolumeL + litres, 0.0, CapacityL());
+  pourEndUs_ = NowUs;
+}
+
+void TTankModel::Advance(int64_t atUs) {
+  if (atUs <= NowUs) return;
+  if (Pouring()) {
+    const double runUs = PendingL / Motion.FlowLps * 1e6;
+    const double dtUs = static_cast<double>(atUs - NowUs);
+    if (runUs <= dtUs) {
+      VolumeL = std::clamp(VolumeL + PendingL, 0.0, CapacityL());
+      PendingL = 0;
+      pourEndUs_ = NowUs + static_cast<int64_t>(std::llround(runUs));
+    } else {
+      const double litres = Motion.FlowLps * dtUs / 1e6;
+      VolumeL = std::clamp(VolumeL + litres, 0.0, CapacityL());
+      PendingL -= litres;
+    }
+  }
+  NowUs = atUs;
+}
+
+double TTankModel::SloshMm() const {
+  if (swingStartUs_ < 0 || Motion.SloshMm <= 0 || Motion.SloshPeriodS <= 0) return 0;
+  double envelope = Motion.SloshMm;
+  if (!Pouring() && NowUs > pourEndUs_) {
+    if (Motion.SloshDecayS <= 0) return 0;
+    envelope *= std::exp(-static_cast<double>(NowUs - pourEndUs_) / 1e6 / Motion.SloshDecayS);
+  }
+  const double t = static_cast<double>(NowUs - swingStartUs_) / 1e6;
+  return envelope * std::sin(2 * kPi * t / Motion.SloshPeriodS);
+}
+
+int64_t TTankModel::SettledUs(double bandMm) const {
+  if (Pouring()) return std::numeric_limits<int64_t>::max();
+  if (swingStartUs_ < 0) return 0;
+  const double amplitude = Motion.SloshPeriodS > 0 ? Motion.SloshMm : 0;
+  if (amplitude <= bandMm) return pourEndUs_;
+  if (Motion.SloshDecayS <= 0) return pourEndUs_;
+  return pourEndUs_ +
+         static_cast<int64_t>(std::ceil(Motion.SloshDecayS * std::log(amplitude / bandMm) * 1e6));
 }
 
 double TTankModel::Frequency() const {
+  const double level = std::clamp(LevelMm() + SloshMm(), 0.0, InnerHeightMm());
   const double wet = SensorLengthMm > 0
-                         ? std::clamp((LevelMm() - SensorOffsetMm) / SensorLengthMm, 0.0, 1.0)
+                         ? std::clamp((level - SensorOffsetMm) / SensorLengthMm, 0.0, 1.0)
                          : 0.0;
   return FDry - wet * (FDry - FWet);
 }
@@ -90,6 +146,12 @@ std::string TTankModel::Describe() const {
   s << ", capacity " << CapacityL() << " l; volume " << VolumeL << " l, level " << LevelMm()
     << " mm; probe " << SensorLengthMm << " mm from " << SensorOffsetMm << " mm, F " << FDry
     << " dry .. " << FWet << " covered, noise " << NoiseHz;
+  if (Motion.FlowLps > 0) s << "; pours at " << Motion.FlowLps << " l/s";
+  if (Motion.SloshMm > 0) {
+    s << "; swings " << Motion.SloshMm << " mm, period " << Motion.SloshPeriodS << " s, decay "
+      << Motion.SloshDecayS << " s";
+  }
+  if (Pouring()) s << "; pouring, " << PendingL << " l to go";
   return s.str();
 }
 

@@ -3,10 +3,9 @@
 namespace lot5 {
 
 TForm1::TForm1(TPlatform& platform)
-    : Dialogs(platform.Dialogs),
-      P{platform.Clock, platform.Port,          Dialogs,
-        platform.PortList, platform.Process, platform.ProgramFile,
-        platform.UserFolders} {
+    : Dialogs(platform.Dialogs), P{platform.Clock,      platform.Port,    Dialogs,
+                                   platform.PortList,   platform.Process, platform.ProgramFile,
+                                   platform.UserFolders} {
   DesignLayout();
   CollectControls(&Form1);
   BindHandlers();

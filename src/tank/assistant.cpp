@@ -22,7 +22,9 @@ TTankAssistant::TTankAssistant(TDeps deps) : d_(std::move(deps)) {
   detector_.SetBand(Band());
 }
 
-TTankAssistant::~TTankAssistant() { d_.Model.UnwatchTable(watch_); }
+TTankAssistant::~TTankAssistant() {
+  d_.Model.UnwatchTable(watch_);
+}
 
 void TTankAssistant::Restore(const TAssistantSettings& s) {
   settings_ = s;
@@ -195,8 +197,8 @@ void TTankAssistant::TableChanged() {
   if (rows.size() == rows_.size() + 1 && samePrefix(rows_.size())) {
     // A point taken, by hand or by itself.
     const size_t row = rows.size() - 1;
-    const TTakenPoint p{now, rows[row].LevelCode, row, static_cast<int>(row + 1),
-                        rows[row].Volume, taking_};
+    const TTakenPoint p{
+        now, rows[row].LevelCode, row, static_cast<int>(row + 1), rows[row].Volume, taking_};
     taken_.push_back(p);
     reference_ = p.Code;
     pourSeen_ = false;

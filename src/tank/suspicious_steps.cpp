@@ -89,8 +89,8 @@ std::vector<TSuspiciousStep> FindSuspiciousSteps(const std::vector<TTankPoint>& 
                              [&](double e) { return rate <= kSuspiciousLow * e; }));
     }
     if (!flagged) continue;
-    std::string text = "Точка " + std::to_string(i + 1) + ": подъем " + CodesWord(s.Rise) +
-                       " на " + std::to_string(s.Litres) + " л, у соседних " + std::to_string(lo);
+    std::string text = "Точка " + std::to_string(i + 1) + ": подъем " + CodesWord(s.Rise) + " на " +
+                       std::to_string(s.Litres) + " л, у соседних " + std::to_string(lo);
     if (hi != lo) text += "–" + std::to_string(hi);
     found.push_back({static_cast<size_t>(i), text});
   }

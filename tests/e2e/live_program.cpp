@@ -36,6 +36,8 @@ SimProcess::SimProcess(const fs::path& programFolder, const std::vector<std::str
   posix_spawn_file_actions_adddup2(&fa, out, 2);
   std::vector<std::string> all = {LOT5_SIM_PATH};
   if (passLink) all.insert(all.end(), {"--link", link_.string()});
+  // The tests count exact frequencies: a calm tank unless they ask for motion.
+  all.push_back("--still");
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());

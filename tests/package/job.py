@@ -76,7 +76,7 @@ def click(node):
 
 def main():
     sim_path, program = sys.argv[1], sys.argv[2]
-    sim = subprocess.Popen([sim_path, "--volume", "0", "--run", program],
+    sim = subprocess.Popen([sim_path, "--still", "--volume", "0", "--run", program],
                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
                            start_new_session=True)
     try:

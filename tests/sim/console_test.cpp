@@ -61,7 +61,7 @@ void ExpectSameFaults(const sim::TFaults& got, const sim::TFaults& want) {
 TEST(SimConsole, HelpListsEveryCommandUnderItsGroup) {
   const std::string help =
       "Tank:\n"
-      "  pour L              add L litres\n"
+      "  pour L              pour L litres in (at the flow rate)\n"
       "  drain L             take L litres out\n"
       "  volume L            set the volume in litres\n"
       "  level MM            set the level in millimetres\n"

@@ -1,13 +1,13 @@
 // The steady sign: synthetic level sequences whose verdicts follow from the rule's definition
 // (steady once the readings have stayed within ±B codes for T seconds).
+#include "tank/steady_level.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "tank/steady_level.h"
 
 namespace lot5 {
 namespace {
@@ -103,8 +103,8 @@ TEST(SteadyDetector, NoReadingsIsNotSteadyWithTheWholeWindowLeft) {
 
 TEST(SteadyDetector, WindowAndBandStayWithinTheirLimits) {
   TSteadyDetector d;
-  for (auto [asked, kept] : {std::pair{1000, 5000}, {5000, 5000}, {120000, 120000},
-                             {500000, 120000}}) {
+  for (auto [asked, kept] :
+       {std::pair{1000, 5000}, {5000, 5000}, {120000, 120000}, {500000, 120000}}) {
     d.SetWindowMs(asked);
     EXPECT_EQ(d.WindowMs(), kept) << asked;
   }
