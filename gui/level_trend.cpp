@@ -205,10 +205,9 @@ LevelTrendPanel::LevelTrendPanel(TTankAssistant& assistant, QWidget* parent)
   band_ = NumberBox(kSteadyBandMin, kSteadyBandMax);
   rise_ = NumberBox(kRiseCodesMin, kRiseCodesMax);
   auto* settings = new QFormLayout;
-  const std::pair<QSpinBox*, QString> boxes[] = {
-      {window_, "Время успокоения T, с:"},
-      {band_, "Допуск B, ± кодов:"},
-      {rise_, "Налив от R, кодов:"}};
+  const std::pair<QSpinBox*, QString> boxes[] = {{window_, "Время успокоения T, с:"},
+                                                 {band_, "Допуск B, ± кодов:"},
+                                                 {rise_, "Налив от R, кодов:"}};
   for (const auto& [box, caption] : boxes) {
     auto* label = new QLabel(caption);
     label->setBuddy(box);

@@ -68,14 +68,13 @@ class AssistantWindow : public WindowFixture {
           << c->Name();
     }
   }
-  // A table file of `codes` (10 l apart from 0 l, the frequency as Level gives it), loaded as "Продолжить
-  // тарировку" loads it.
+  // A table file of `codes` (10 l apart from 0 l, the frequency as Level gives it), loaded as
+  // "Продолжить тарировку" loads it.
   void ContinueTable(const std::vector<int>& codes) {
     std::string text = " 0\r\n 0\r\n 6 А123ВС\r\n 0\r\n 0\r\n 10\r\n";
     for (size_t i = 0; i < codes.size(); ++i) {
       char row[32];
-      std::snprintf(row, sizeof row, "%05zu %04d %05d\r\n", 10 * i, codes[i],
-                    20000 - 3 * codes[i]);
+      std::snprintf(row, sizeof row, "%05zu %04d %05d\r\n", 10 * i, codes[i], 20000 - 3 * codes[i]);
       text += row;
     }
     const auto path = folder.Path() / "ТАБЛИЦЫ" / "T_А123ВС.tar";
@@ -192,7 +191,7 @@ TEST_F(AssistantWindow, TheTrendAndTheLargeReadoutShowTheAssistantsState) {
   LevelTrendPanel& trend = *Tools().Trend();
   LargeReadout& large = *Tools().Large();
   ContinueTable({100, 140, 180});
-  Level(220, 40000);  // the fourth portion poured long ago
+  Level(220, 40000);              // the fourth portion poured long ago
   form.TankTab.BitBtn10.Click();  // "Принять"
   const int taken = 220;
   Level(220, 35000);
