@@ -275,6 +275,12 @@ void LevelTrendPanel::Refresh() {
 
   const TSteadyVerdict verdict = assistant_.Steady();
   const QString steady = Q(assistant_.SteadyText());
+  // The chart in words for screen readers: the latest code and the points marked.
+  const auto& trend = assistant_.Trend();
+  view_->setAccessibleDescription(
+      QString("Код уровня N %1; принятых точек: %2")
+          .arg(trend.empty() ? QString("—") : QString::number(trend.back().Code))
+          .arg(trend_.Taken()->count()));
   steady_->setText(steady);
   steady_->setAccessibleName(steady);
   QPalette pal = steady_->palette();

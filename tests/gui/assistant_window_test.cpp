@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QAreaSeries>
+#include <QChartView>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineSeries>
@@ -213,6 +214,7 @@ TEST_F(AssistantWindow, TheTrendAndTheLargeReadoutShowTheAssistantsState) {
   ASSERT_EQ(chart.Taken()->count(), 1);
   EXPECT_NEAR(chart.Taken()->at(0).x(), -35.0, 0.2);
   EXPECT_EQ(chart.Taken()->at(0).y(), taken);
+  EXPECT_EQ(trend.View()->accessibleDescription(), QString("Код уровня N 220; принятых точек: 1"));
   const QLineSeries* up = chart.Band()->upperSeries();
   const QLineSeries* down = chart.Band()->lowerSeries();
   ASSERT_EQ(up->count(), 2);
