@@ -121,13 +121,26 @@ void MainWindow::resizeEvent(QResizeEvent* e) {
   ArrangeBody();
 }
 
+bool MainWindow::HasRoomBeside(int width) const {
+  return this->width() - width >= form_.Form1.Width();
+}
+
+void MainWindow::SetSidePanel(QWidget* panel, int width) {
+  sidePanel_ = panel;
+  sideWidth_ = panel ? width : 0;
+  ArrangeBody();
+}
+
 void MainWindow::ArrangeBody() {
   if (!menuBar_ || !body_) return;
   const int bar = menuBar_->sizeHint().height();
   const int status = statusBar_->height();
   menuBar_->setGeometry(0, 0, width(), bar);
   statusBar_->setGeometry(0, std::max(bar, height() - status), width(), status);
-  const QRect area(0, bar, width(), std::max(0, height() - bar - status));
+  const int below = std::max(0, height() - bar - status);
+  const int side = sidePanel_ && HasRoomBeside(sideWidth_) ? sideWidth_ : 0;
+  if (side > 0) sidePanel_->setGeometry(width() - side, bar, side, below);
+  const QRect area(0, bar, width() - side, below);
   if (body_->geometry() == area) return;
   body_->setGeometry(area);
   if (!built_) return;

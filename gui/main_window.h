@@ -48,6 +48,13 @@ class MainWindow : public QWidget {
   void ShowPlaced();
   // The size, place and state to remember.
   TWindowPlacement Placement() const;
+  // A panel on the right of the designed window, in the room an enlarged window makes for it:
+  // it takes `width` and the body the rest, once the window holds both (until then it is not
+  // placed). nullptr removes it.
+  void SetSidePanel(QWidget* panel, int width);
+  QWidget* SidePanel() const { return sidePanel_; }
+  // Whether the window as it stands holds the designed window and a panel `width` wide.
+  bool HasRoomBeside(int width) const;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -86,6 +93,8 @@ class MainWindow : public QWidget {
   StatusStrip* statusBar_ = nullptr;
   // Held while this window is open: a copy that finds it taken opens beside this one.
   std::unique_ptr<QLockFile> openLock_;
+  QWidget* sidePanel_ = nullptr;
+  int sideWidth_ = 0;
 };
 
 }  // namespace lot5::gui

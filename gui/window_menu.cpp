@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "app/form.h"
+#include "gui/assistant_tools.h"
 #include "gui/field_tools.h"
 #include "gui/guide_anchors.h"
 #include "gui/main_window.h"
@@ -71,6 +72,9 @@ WindowMenu::WindowMenu(MainWindow& window, QMenuBar* bar)
   table->ChartAction()->setShortcut(QKeySequence("Ctrl+G"));
   view_->addAction(table->ChartAction());
 
+  calibration_ = bar_->addMenu("&Тарировка");
+  calibration_->setObjectName("Тарировка");
+
   sensor_ = bar_->addMenu("&Датчик");
   sensor_->setObjectName("Датчик");
 
@@ -79,6 +83,9 @@ WindowMenu::WindowMenu(MainWindow& window, QMenuBar* bar)
   tools.ExchangeLog->setShortcut(QKeySequence("Ctrl+L"));
   tools.BusScan->setShortcut(QKeySequence("Ctrl+B"));
   for (QAction* a : {tools.ExchangeLog, tools.BusScan}) a->setObjectName(a->text());
+  // The trend and the large readout after the log, the assistant's switches in their own menu.
+  view_->addSeparator();
+  assistant_ = new AssistantTools(window, view_, calibration_);
 
   help_ = bar_->addMenu("&Справка");
   help_->setObjectName("Справка");
@@ -87,7 +94,7 @@ WindowMenu::WindowMenu(MainWindow& window, QMenuBar* bar)
   about_ = Add(help_, "О программе", {});
   connect(about_, &QAction::triggered, this, [this] { ShowAbout(); });
 
-  for (QMenu* m : {file_, view_, sensor_, help_}) m->setAccessibleName(m->objectName());
+  for (QMenu* m : {file_, view_, calibration_, sensor_, help_}) m->setAccessibleName(m->objectName());
   for (QAction* a : {exit_, guide_, about_, tools.ExchangeLog, tools.BusScan}) {
     a->setShortcutContext(Qt::WindowShortcut);
   }

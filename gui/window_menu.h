@@ -17,6 +17,7 @@ class QMenuBar;
 namespace lot5::gui {
 
 class MainWindow;
+class AssistantTools;
 
 class WindowMenu : public QObject {
   Q_OBJECT
@@ -26,11 +27,14 @@ class WindowMenu : public QObject {
   QMenuBar* Bar() const { return bar_; }
   QMenu* FileMenu() const { return file_; }
   QMenu* ViewMenu() const { return view_; }
+  QMenu* CalibrationMenu() const { return calibration_; }
   QMenu* SensorMenu() const { return sensor_; }
   QMenu* HelpMenu() const { return help_; }
   QAction* ExitAction() const { return exit_; }
   QAction* GuideAction() const { return guide_; }
   QAction* AboutAction() const { return about_; }
+  // The hands-free calibration's actions and views.
+  AssistantTools* Assistant() const { return assistant_; }
 
   // "Справка → Руководство": the operator's guide in a window of its own.
   void ShowGuide();
@@ -51,11 +55,13 @@ class WindowMenu : public QObject {
   QMenuBar* bar_;
   QMenu* file_;
   QMenu* view_;
+  QMenu* calibration_;
   QMenu* sensor_;
   QMenu* help_;
   QAction* exit_;
   QAction* guide_;
   QAction* about_;
+  AssistantTools* assistant_;
   QPointer<QTextBrowser> guideView_;
   QPointer<AboutBox> aboutBox_;
 };

@@ -7,9 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# qt6-declarative-dev: the text-to-speech module's header and CMake files need its QML
+# integration header, which qt6-speech-dev does not bring.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-charts-dev
           libgl-dev googletest libgtest-dev fonts-dejavu-core fonts-liberation2 libc-bin
-          poppler-utils librsvg2-bin qt6-translations-l10n)
+          poppler-utils librsvg2-bin qt6-translations-l10n qt6-speech-dev qt6-declarative-dev libasound2-dev)
 if [ "${LOT5_FUZZ_TOOLS:-OFF}" = ON ]; then
   packages+=(clang libclang-rt-14-dev)
 fi

@@ -78,7 +78,7 @@ bool TTankFile::AppendTankRow(int32_t volume, int32_t levelCode, int32_t frequen
     boxes_.Show(MsgCannotOpenFile(fs::path(*name).filename().string()));
     return false;
   }
-  outcomes_.Tell(kOutcomeFileSaved + *name);
+  outcomes_.Tell(PointSavedText(fs::path(*name).filename().string(), volume, levelCode, frequency));
   return true;
 }
 

@@ -5,6 +5,12 @@
 
 namespace lot5 {
 
+std::string PointSavedText(const std::string& fileName, int32_t volume, int32_t levelCode,
+                           int32_t frequency) {
+  return "Точка записана в " + fileName + ": " + std::to_string(volume) + " л, код " +
+         std::to_string(levelCode) + ", F=" + std::to_string(frequency);
+}
+
 std::string RowCountText(size_t n) {
   const size_t lastTwo = n % 100, last = n % 10;
   const char* word = "строк";

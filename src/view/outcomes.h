@@ -16,6 +16,9 @@ namespace lot5 {
 inline constexpr const char* kOutcomeFileSaved = "Файл сохранен: ";
 inline constexpr const char* kOutcomeArchived = "Старая таблица сохранена в архив: ";
 
+// A point appended to its table file: "Точка записана в T_А123ВС.tar: 80 л, код 439, F=20020".
+std::string PointSavedText(const std::string& fileName, int32_t volume, int32_t levelCode,
+                           int32_t frequency);
 // "30 строк", "1 строка", "2 строки": the count with the word for rows as Russian declines it.
 std::string RowCountText(size_t n);
 // "1 мин 05 с", "42 с": a time left in whole seconds, a part second counted as a whole one.

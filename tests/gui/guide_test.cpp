@@ -13,14 +13,18 @@
 #include <QTableWidget>
 #include <QRegularExpression>
 #include <QSet>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 
+#include "gui/assistant_tools.h"
 #include "gui/bus_scan_dialog.h"
+#include "gui/large_readout.h"
 #include "gui/main_window.h"
+#include "gui/window_menu.h"
 #include "support/fakes.h"
 #include "support/iconv_cp1251.h"
 #include "support/scripted_sensor.h"
@@ -102,6 +106,45 @@ class GuideWindow : public WindowFixture {
   std::optional<test::ScriptedSensor> sensor;
   std::unique_ptr<BusScanDialog> scan;
 
+  // Pours of 10 l (50 codes) into the tank, each poured in 6 s and sloshing after it, with a
+  // little noise: the sensor's level every 100 ms from `fromMs` to `toMs` of the scene, the
+  // pours starting at the times given, the frequency falling 20 Hz a code as in the table.
+  void Pour(test::ScriptedSensor& poured, const std::vector<int>& startsS, int fromMs, int toMs,
+            int base) {
+    uint32_t noise = 12345;
+    for (int ms = fromMs; ms < toMs; ms += 100) {
+      double code = base;
+      for (int start : startsS) {
+        const double t = ms / 1000.0 - start;
+        if (t <= 0) continue;
+        code += 50 * std::min(1.0, t / 6);
+        if (t > 6) code += 8 * std::exp(-(t - 6) / 5) * std::cos((t - 6) * 2.6);
+      }
+      noise = noise * 1103515245 + 12345;
+      const int level = static_cast<int>(std::lround(code)) + static_cast<int>(noise >> 16) % 3 - 1;
+      poured.Level = static_cast<uint16_t>(level);
+      poured.Frequency = static_cast<uint16_t>(28800 - 20 * level);
+      clock.RunFor(100);
+    }
+  }
+  // The enlarged window with the trend beside it, during a calibration that takes its points
+  // by itself: a point taken after a pour, the next pour sloshing.
+  void HandsFree() {
+    sensor.emplace(h);
+    sensor->Level = 390;
+    sensor->Frequency = 28800 - 20 * 390;
+    form.FormCreate();
+    ASSERT_TRUE(h.RunUntilLinkState(TLinkState::lsPolling, 3000));
+    ContinueTable();
+    window.resize(1320, 760 + window.Body()->y());
+    AssistantTools& tools = *window.Menus()->Assistant();
+    tools.AutoAcceptAction()->trigger();
+    tools.TrendAction()->setChecked(true);
+    Pour(*sensor, {15, 75}, 0, 102000, 390);
+    tools.ShowLarge();
+    tools.Refresh();
+  }
+
   // Each picture of the guide and the window's state it shows.
   std::map<QString, std::function<void()>> Pictures() {
     return {
@@ -167,6 +210,12 @@ class GuideWindow : public WindowFixture {
            Connect();
            clock.RunFor(10000);  // the sensor falls silent
          }},
+        {"assistant.png", [this] { HandsFree(); }},
+        {"large.png",
+         [this] {
+           HandsFree();
+           shown = window.Menus()->Assistant()->Large();
+         }},
     };
   }
 };
@@ -185,7 +234,8 @@ TEST_P(GuidePicture, IsMadeFromTheCurrentWindow) {
 INSTANTIATE_TEST_SUITE_P(Guide, GuidePicture,
                          ::testing::Values("settings.png", "mode.png", "calibration.png",
                                            "tank.png", "enlarged.png", "replacement.png",
-                                           "scan.png", "status_bar.png", "no_link.png"),
+                                           "scan.png", "status_bar.png", "no_link.png",
+                                           "assistant.png", "large.png"),
                          [](const ::testing::TestParamInfo<const char*>& picture) {
                            return QString(picture.param).section('.', 0, 0).toStdString();
                          });

@@ -136,7 +136,7 @@ TEST_F(AboutDeepFolder, TheGuidesContentsLeadToTheirSections) {
       }
     }
   }
-  ASSERT_EQ(links.size(), 10u);
+  ASSERT_EQ(links.size(), 11u);
   for (const Link& link : links) {
     guide->verticalScrollBar()->setValue(0);
     QTextCursor at(guide->document());

@@ -64,7 +64,15 @@ TEST_F(MenuBarTest, MenusNameTheirItemsAndRepeatTheGridMenu) {
         {"Выход", QKeySequence("Ctrl+Q")}}},
       {Menus().ViewMenu(),
        "Вид",
-       {{"График тарировки", QKeySequence("Ctrl+G")}, {"Журнал обмена", QKeySequence("Ctrl+L")}}},
+       {{"График тарировки", QKeySequence("Ctrl+G")},
+        {"Журнал обмена", QKeySequence("Ctrl+L")},
+        {"Ход уровня", QKeySequence("Ctrl+T")},
+        {"Крупно", QKeySequence("Ctrl+K")}}},
+      {Menus().CalibrationMenu(),
+       "Тарировка",
+       {{"Автоприем точек", QKeySequence()},
+        {"Звук при приеме точки", QKeySequence()},
+        {"Называть точку голосом", QKeySequence()}}},
       {Menus().SensorMenu(), "Датчик", {{"Сканировать шину…", QKeySequence("Ctrl+B")}}},
       {Menus().HelpMenu(),
        "Справка",
@@ -77,7 +85,7 @@ TEST_F(MenuBarTest, MenusNameTheirItemsAndRepeatTheGridMenu) {
   for (int i = 0; i < bar->childCount(); ++i) {
     if (!bar->child(i)->state().invisible) titles << bar->child(i)->text(QAccessible::Name);
   }
-  EXPECT_EQ(titles, (QStringList{"Файл", "Вид", "Датчик", "Справка"}));
+  EXPECT_EQ(titles, (QStringList{"Файл", "Вид", "Тарировка", "Датчик", "Справка"}));
 
   for (const Menu& m : menus) {
     SCOPED_TRACE(m.title);

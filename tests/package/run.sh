@@ -54,6 +54,13 @@ job() {
     tee "$work/job-$name" || { cat "$work/job-$name.err"; return 1; }
 }
 
+# The speech engine is recommended, never required: without it the program runs silent.
+field() { dpkg-deb -f "$deb" "$1"; }
+check "the speech engine recommended" \
+  sh -c 'echo "$1" | grep -q "speech-dispatcher-espeak-ng" && echo "$1" | grep -q "qt6-speech-speechd-plugin"' _ "$(field Recommends)"
+check "no speech engine among the dependencies" \
+  sh -c '! echo "$1" | grep -qE "speech-dispatcher|speechd-plugin|espeak"' _ "$(field Depends)"
+
 # The guide travels with both, its pictures beside it.
 check "the guide in the package's documentation" \
   test -s "$work/root/usr/share/doc/lot5/guide.md" -a -s "$work/root/usr/share/doc/lot5/img/tank.png"

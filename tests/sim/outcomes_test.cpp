@@ -127,10 +127,13 @@ TEST_F(StatusOutcomes, AWriteGivenUpIsSaidWithTheRowsConfirmed) {
                 Stamp(s.Clock().Now()));
 }
 
-TEST_F(StatusOutcomes, EachPointTakenSaysItsTableFileSaved) {
+TEST_F(StatusOutcomes, EachPointTakenSaysItsRowInItsTableFile) {
   TakeThreePoints();
-  EXPECT_EQ(f->Outcomes.Text(),
-            kOutcomeFileSaved + TableFile("А123ВС").string() + Stamp(s.Clock().Now()));
+  const TTankTable& t = f->TankTable.Table;
+  ASSERT_EQ(t.PointCount, 3);
+  EXPECT_EQ(f->Outcomes.Text(), "Точка записана в T_А123ВС.tar: 20 л, код " +
+                                    std::to_string(t.LevelCode[2]) + ", F=" +
+                                    std::to_string(t.Frequency[2]) + Stamp(s.Clock().Now()));
 }
 
 TEST_F(StatusOutcomes, TheRecalculationNamesTheArchivedTable) {
