@@ -48,6 +48,7 @@ AssistantTools::AssistantTools(MainWindow& window, QMenu* viewMenu, QMenu* calib
   }
 
   panel_ = new LevelTrendPanel(assistant, &window_);
+  panelId_ = panel_;
   panel_->hide();
   panel_->setAttribute(Qt::WA_QuitOnClose, false);
   panel_->installEventFilter(this);
@@ -164,7 +165,7 @@ bool AssistantTools::eventFilter(QObject* watched, QEvent* e) {
   if (watched == &window_ && e->type() == QEvent::Resize) {
     // Before the window lays out its body: the trend moves beside it or out of it.
     if (trend_->isChecked()) PlaceTrend();
-  } else if (watched == panel_ && e->type() == QEvent::Close && panel_->isWindow()) {
+  } else if (watched == panelId_ && e->type() == QEvent::Close && panel_->isWindow()) {
     trend_->setChecked(false);
   }
   return QObject::eventFilter(watched, e);

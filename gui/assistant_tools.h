@@ -76,6 +76,9 @@ class AssistantTools : public QObject {
   QAction* sound_;
   QAction* speech_;
   QPointer<LevelTrendPanel> panel_;
+  // The panel as the events name it: compared, never followed, so an object half destroyed
+  // is not cast to the panel.
+  const QObject* panelId_ = nullptr;
   QPointer<LargeReadout> readout_;
   DeviceVoice* deviceVoice_;
   PointAnnouncer* announcer_;

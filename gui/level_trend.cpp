@@ -71,6 +71,9 @@ LevelTrendChart::LevelTrendChart()
       time_(new QValueAxis()),
       code_(new QValueAxis()),
       frequency_(new QValueAxis()) {
+  // The area takes its two edges without owning them; they go with it.
+  bandHigh_->setParent(band_);
+  bandLow_->setParent(band_);
   chart_->setAnimationOptions(QChart::NoAnimation);
   chart_->setBackgroundRoundness(0);
   chart_->setMargins(QMargins(4, 4, 4, 4));

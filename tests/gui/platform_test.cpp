@@ -77,7 +77,8 @@ void AnswerNextFileDialog(const QString& name, QString& shown) {
     bool answered = false;
     QPointer<QFileDialog> dialog;
   };
-  auto* poll = new QTimer;
+  // Owned by the application, so a poll still pending when the test ends goes with it.
+  auto* poll = new QTimer(qApp);
   auto s = std::make_shared<State>();
   QObject::connect(poll, &QTimer::timeout, [poll, s, name, &shown] {
     QWidget* modal = QApplication::activeModalWidget();
