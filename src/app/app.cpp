@@ -133,6 +133,11 @@ void ReadSettings(std::string_view bytes, TSettings& settings) {
   settings.Company = ini.ReadString(kSectionTank, kKeyCompany);
   settings.CalibratedBy = ini.ReadString(kSectionTank, kKeyCalibratedBy);
   settings.Witness = ini.ReadString(kSectionTank, kKeyWitness);
+  const int32_t hide = ini.ReadInteger(kSectionLog, kKeyLogHideStreamed, -1);
+  if (hide == 0 || hide == 1) settings.LogHideStreamed = hide == 1;
+  settings.LogKeepDaysText = ini.ReadString(kSectionLog, kKeyLogKeepDays);
+  const int32_t days = ini.ReadInteger(kSectionLog, kKeyLogKeepDays, -1);
+  if (days >= 1 && days <= kDailyLogKeepDaysMax) settings.LogKeepDays = days;
 }
 
 void TApp::SaveSettings() {
@@ -156,6 +161,12 @@ void TApp::SaveSettings() {
   for (const auto& [key, value] : remembered) {
     if (*value) ini.WriteString(kSectionTank, key, **value);
   }
+  if (Settings.LogHideStreamed) {
+    ini.WriteInteger(kSectionLog, kKeyLogHideStreamed, *Settings.LogHideStreamed ? 1 : 0);
+  }
+  if (Settings.LogKeepDaysText) {
+    ini.WriteString(kSectionLog, kKeyLogKeepDays, *Settings.LogKeepDaysText);
+  }
   if (!WriteFileReplacing(fs::path(Folders.SettingsPath), ini.Serialize())) {
     d_.Boxes.Show(kMsgSettingsFile);
   }
@@ -164,6 +175,12 @@ void TApp::SaveSettings() {
 void TApp::RememberHeaderField(std::optional<std::string>& field, const std::string& text) {
   if (field == text) return;
   field = text;
+  SaveSettings();
+}
+
+void TApp::RememberLogHiding(bool hide) {
+  if (Settings.LogHideStreamed == hide) return;
+  Settings.LogHideStreamed = hide;
   SaveSettings();
 }
 

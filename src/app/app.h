@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/work_folders.h"
 #include "sensor/sensor_status.h"
+#include "tools/daily_log.h"
 #include "view/message_boxes.h"
 #include "view/views.h"
 
@@ -26,6 +27,11 @@ struct TSettings {
   std::optional<std::string> AccessCodeText;
   // Header fields of the tank tab proposed for the next vehicle, once typed.
   std::optional<std::string> Company, CalibratedBy, Witness;
+  // The exchange log: the readings hidden or shown, once the operator chose; how many days its
+  // day files are kept, with the key's text as written (kept when the file is rewritten).
+  std::optional<bool> LogHideStreamed;
+  int32_t LogKeepDays = kDailyLogKeepDays;
+  std::optional<std::string> LogKeepDaysText;
 };
 
 inline constexpr const char* kSettingsFileName = "Установки.ini";
@@ -39,6 +45,9 @@ inline constexpr const char* kSectionTank = "Тарировка";
 inline constexpr const char* kKeyCompany = "Предприятие";
 inline constexpr const char* kKeyCalibratedBy = "Тарировку выполнил";
 inline constexpr const char* kKeyWitness = "Присутствовал";
+inline constexpr const char* kSectionLog = "Журнал обмена";
+inline constexpr const char* kKeyLogHideStreamed = "Скрывать показания потока";
+inline constexpr const char* kKeyLogKeepDays = "Хранить файлы журнала, дней";
 inline constexpr const char* kMsgSettingsFile = "Файл Установки.INI не удается открыть";
 inline constexpr const char* kMsgNoProgramFolder = "Не удается определить папку программы";
 // Followed by the folder's path.
@@ -84,6 +93,8 @@ class TApp : private ILinkEvents {
   void SaveSettings();
   // Keeps a header field's text for the next run; the file is saved when it changed.
   void RememberHeaderField(std::optional<std::string>& field, const std::string& text);
+  // Keeps the exchange log's choice of hiding the readings for the next run.
+  void RememberLogHiding(bool hide);
   bool CheckComPortPresent();
   // False when the port could not be opened (the error has been shown).
   bool OpenComPort();
