@@ -24,16 +24,18 @@ ExchangeLogModel::ExchangeLogModel(const TExchangeLog& log, QObject* parent)
     : QAbstractListModel(parent), log_(log) {}
 
 int ExchangeLogModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : rows_;
+  return parent.isValid() ? 0 : rows_ + (marker_ ? 1 : 0);
 }
 
 QVariant ExchangeLogModel::data(const QModelIndex& index, int role) const {
   const auto& entries = log_.Entries();
-  if (!index.isValid() || index.row() >= rows_ || static_cast<size_t>(rows_) > entries.size()) {
+  if (!index.isValid() || index.row() >= rowCount() || static_cast<size_t>(rows_) > entries.size()) {
     return {};
   }
   if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
-  return QString::fromStdString(LogLine(entries[static_cast<size_t>(index.row())]));
+  if (marker_ && index.row() == 0) return QString::fromStdString(DroppedMarker(shownDropped_));
+  const int row = index.row() - (marker_ ? 1 : 0);
+  return QString::fromStdString(LogLine(entries[static_cast<size_t>(row)]));
 }
 
 void ExchangeLogModel::Update() {
@@ -43,21 +45,34 @@ void ExchangeLogModel::Update() {
     beginResetModel();
     shownClearings_ = log.Clearings();
     shownRecorded_ = log.Recorded();
+    shownDropped_ = log.Dropped();
+    marker_ = shownDropped_ > 0;
     rows_ = size;
     endResetModel();
     return;
   }
   const uint64_t fresh = log.Recorded() - shownRecorded_;
   if (fresh == 0) return;
+  // The first drop puts the marker above the rows; later ones only change its count.
+  if (log.Dropped() > 0 && !marker_) {
+    beginInsertRows(QModelIndex(), 0, 0);
+    marker_ = true;
+    shownDropped_ = log.Dropped();
+    endInsertRows();
+  } else if (log.Dropped() != shownDropped_) {
+    shownDropped_ = log.Dropped();
+    emit dataChanged(index(0), index(0));
+  }
+  const int top = marker_ ? 1 : 0;
   // The oldest rows the bound dropped go first, then the new ones come at the end.
   const int added = static_cast<int>(std::min<uint64_t>(fresh, static_cast<uint64_t>(size)));
   const int kept = size - added;
   if (rows_ > kept) {
-    beginRemoveRows(QModelIndex(), 0, rows_ - kept - 1);
+    beginRemoveRows(QModelIndex(), top, top + rows_ - kept - 1);
     rows_ = kept;
     endRemoveRows();
   }
-  beginInsertRows(QModelIndex(), rows_, size - 1);
+  beginInsertRows(QModelIndex(), top + rows_, top + size - 1);
   rows_ = size;
   endInsertRows();
   shownRecorded_ = log.Recorded();
@@ -104,7 +119,7 @@ ExchangeLogWindow::ExchangeLogWindow(TExchangeLog& log, QWidget* parent)
   resize(900, 480);
 
   connect(hide_, &QCheckBox::toggled, this, [this](bool on) {
-    log_.SetHideStreamed(on);
+    log_.ChooseHideStreamed(on);
     Refresh();
   });
   connect(pause_, &QPushButton::toggled, this, [this](bool on) { log_.SetPaused(on); });

@@ -20,7 +20,7 @@ class TExchangeLog;
 namespace lot5::gui {
 
 // The log's entries as rows, each line made only when it is drawn or read: the window holds no
-// copy of the log.
+// copy of the log. Once the bound has dropped entries, a first row says how many.
 class ExchangeLogModel : public QAbstractListModel {
  public:
   explicit ExchangeLogModel(const TExchangeLog& log, QObject* parent = nullptr);
@@ -31,7 +31,9 @@ class ExchangeLogModel : public QAbstractListModel {
 
  private:
   const TExchangeLog& log_;
-  int rows_ = 0;
+  int rows_ = 0;  // entries shown, the marker aside
+  bool marker_ = false;
+  uint64_t shownDropped_ = 0;
   uint64_t shownRecorded_ = 0;
   uint64_t shownClearings_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLayout>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -20,6 +21,7 @@
 #include <optional>
 
 #include "gui/bus_scan_dialog.h"
+#include "gui/exchange_log_window.h"
 #include "gui/main_window.h"
 #include "support/fakes.h"
 #include "support/iconv_cp1251.h"
@@ -79,6 +81,7 @@ class GuideWindow : public WindowFixture {
   QWidget* shown = nullptr;
   std::optional<test::ScriptedSensor> sensor;
   std::unique_ptr<BusScanDialog> scan;
+  std::unique_ptr<ExchangeLogWindow> log;
 
   // Each picture of the guide and the window's state it shows.
   std::map<QString, std::function<void()>> Pictures() {
@@ -129,6 +132,22 @@ class GuideWindow : public WindowFixture {
            scan->Table()->selectRow(0);
            shown = scan.get();
          }},
+        {"log.png",
+         [this] {
+           // A session with the sensor answering: start-up, the stream, a mode changed.
+           sensor.emplace(h);
+           form.FormCreate();
+           ASSERT_TRUE(clock.RunUntilCondition(
+               [this] { return form.Link.State() == TLinkState::lsPolling; }, 5000));
+           clock.RunFor(3000);
+           form.ModeTab.VrMediaButton4.Click();
+           clock.RunFor(1000);
+           log = std::make_unique<ExchangeLogWindow>(form.ExchangeLog);
+           log->show();
+           log->Refresh();
+           log->layout()->activate();
+           shown = log.get();
+         }},
         {"no_link.png",
          [this] {
            Connect();
@@ -170,7 +189,7 @@ TEST_P(GuidePicture, IsMadeFromTheCurrentWindow) {
 INSTANTIATE_TEST_SUITE_P(Guide, GuidePicture,
                          ::testing::Values("settings.png", "mode.png", "calibration.png",
                                            "tank.png", "enlarged.png", "replacement.png",
-                                           "scan.png", "no_link.png"),
+                                           "scan.png", "log.png", "no_link.png"),
                          [](const ::testing::TestParamInfo<const char*>& picture) {
                            return QString(picture.param).section('.', 0, 0).toStdString();
                          });
