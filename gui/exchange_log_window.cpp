@@ -38,7 +38,7 @@ QVariant ExchangeLogModel::data(const QModelIndex& index, int role) const {
   return QString::fromStdString(LogLine(entries[static_cast<size_t>(row)]));
 }
 
-void ExchangeLogModel::Update() {
+int ExchangeLogModel::Update() {
   const TExchangeLog& log = log_;
   const int size = static_cast<int>(log.Entries().size());
   if (log.Clearings() != shownClearings_ || log.Recorded() < shownRecorded_) {
@@ -49,24 +49,30 @@ void ExchangeLogModel::Update() {
     marker_ = shownDropped_ > 0;
     rows_ = size;
     endResetModel();
-    return;
+    return 0;
   }
   const uint64_t fresh = log.Recorded() - shownRecorded_;
-  if (fresh == 0) return;
+  if (fresh == 0) return 0;
   // The first drop puts the marker above the rows; later ones only change its count.
+  const bool counted = marker_ && log.Dropped() != shownDropped_;
   if (log.Dropped() > 0 && !marker_) {
     beginInsertRows(QModelIndex(), 0, 0);
     marker_ = true;
-    shownDropped_ = log.Dropped();
     endInsertRows();
-  } else if (log.Dropped() != shownDropped_) {
-    shownDropped_ = log.Dropped();
-    emit dataChanged(index(0), index(0));
   }
+  shownDropped_ = log.Dropped();
   const int top = marker_ ? 1 : 0;
-  // The oldest rows the bound dropped go first, then the new ones come at the end.
   const int added = static_cast<int>(std::min<uint64_t>(fresh, static_cast<uint64_t>(size)));
   const int kept = size - added;
+  shownRecorded_ = log.Recorded();
+  if (rows_ == size && rows_ > kept) {
+    // At the bound the rows stay and each shows a later entry, the marker a new count: no
+    // signal, since the list view would lay out a day's rows again for it; the view redraws
+    // what it shows.
+    return rows_ - kept;
+  }
+  if (counted) emit dataChanged(index(0), index(0));
+  // The oldest rows the bound dropped go first, then the new ones come at the end.
   if (rows_ > kept) {
     beginRemoveRows(QModelIndex(), top, top + rows_ - kept - 1);
     rows_ = kept;
@@ -75,7 +81,7 @@ void ExchangeLogModel::Update() {
   beginInsertRows(QModelIndex(), top + rows_, top + size - 1);
   rows_ = size;
   endInsertRows();
-  shownRecorded_ = log.Recorded();
+  return 0;
 }
 
 ExchangeLogWindow::ExchangeLogWindow(TExchangeLog& log, QWidget* parent)
@@ -155,8 +161,28 @@ void ExchangeLogWindow::Refresh() {
   const TExchangeLog& log = log_;
   QScrollBar* bar = view_->verticalScrollBar();
   const bool atEnd = bar->value() == bar->maximum();
-  model_->Update();
-  if (atEnd) view_->scrollToBottom();
+  const int moved = model_->Update();
+  const QModelIndex shownFirst = view_->indexAt(QPoint(0, 0));
+  if (moved > 0 && atEnd && shownFirst.row() > 0 && !view_->selectionModel()->hasSelection()) {
+    // The lines on screen moved up: the view's picture is moved and only the new lines at
+    // the bottom are drawn, so following a full log costs a few lines a second.
+    QWidget* area = view_->viewport();
+    const int row = std::max(1, view_->sizeHintForRow(0));
+    area->scroll(0, -moved * row);
+    // The last line was cut by the edge where it was drawn: it is drawn whole again.
+    area->update(QRect(0, area->height() - (moved + 1) * row, area->width(), (moved + 1) * row));
+  } else if (moved > 0) {
+    if (!atEnd) {
+      // The lines read stay in place while later ones come in below.
+      const int step = view_->verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                           ? 1
+                           : std::max(1, view_->sizeHintForRow(0));
+      bar->setValue(bar->value() - moved * step);
+    }
+    view_->viewport()->update();
+  } else if (atEnd) {
+    view_->scrollToBottom();
+  }
   hidden_->setText(log.HideStreamed() || log.HiddenReadings() > 0
                        ? QString("скрыто показаний: %1").arg(log.HiddenReadings())
                        : QString());

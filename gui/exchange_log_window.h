@@ -26,8 +26,10 @@ class ExchangeLogModel : public QAbstractListModel {
   explicit ExchangeLogModel(const TExchangeLog& log, QObject* parent = nullptr);
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-  // Takes in what the log recorded since the last call.
-  void Update();
+  // Takes in what the log recorded since the last call; the rows the lines moved up by where
+  // the log at its bound kept its rows (0 where rows were removed and added instead). Those
+  // rows change without a signal: their one view redraws them.
+  int Update();
 
  private:
   const TExchangeLog& log_;

@@ -107,7 +107,8 @@ void TDailyLogFile::Add(const std::string& line, bool streamedReading) {
     Flush();
   } else if (!waited) {
     pendingSinceMs_ = now;
-  } else if (now - pendingSinceMs_ >= kDailyLogReadingsDelayMs) {
+  } else if (now - pendingSinceMs_ >= kDailyLogReadingsDelayMs ||
+             pending_.size() >= kDailyLogPendingBytes) {
     Flush();
   }
 }
@@ -132,6 +133,8 @@ void TDailyLogFile::Flush() {
     }
   }
   pending_.clear();
+  // A burst must not keep its buffer for the rest of the day.
+  if (pending_.capacity() > 2 * kDailyLogPendingBytes) pending_.shrink_to_fit();
 }
 
 void TDailyLogFile::TurnDay(const LocalDate& today) {

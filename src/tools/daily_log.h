@@ -19,6 +19,8 @@ inline constexpr int kDailyLogKeepDays = 30;
 inline constexpr int kDailyLogKeepDaysMax = 3650;
 // Streamed readings shown in the log wait this long for one write together.
 inline constexpr int64_t kDailyLogReadingsDelayMs = 1000;
+// ... or until this much waits.
+inline constexpr size_t kDailyLogPendingBytes = 64 * 1024;
 // Followed by the file's path.
 inline constexpr const char* kMsgDailyLogUnwritable =
     "Журнал обмена не удается записать в файл ";

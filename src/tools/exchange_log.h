@@ -22,8 +22,8 @@ namespace lot5 {
 
 // A whole day's work with the readings hidden: a table of 254 rows written is about 520
 // entries, a scan of every number 512, a search through the numbers two per number, so a
-// day of a dozen vehicles stays far below; shown, the readings of the stream fill it in about
-// three and a half hours. At some 56 bytes an entry that is under 6 MB.
+// day of a dozen vehicles stays far below; shown, readings at 10 a second fill it in under
+// three hours. At some 56 bytes an entry that is under 6 MB.
 inline constexpr size_t kExchangeLogCapacity = 100'000;
 // A first start hides the readings: support needs the requests, answers and events.
 inline constexpr bool kHideStreamedByDefault = true;

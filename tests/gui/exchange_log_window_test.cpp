@@ -7,6 +7,10 @@
 #include <QCheckBox>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QApplication>
+#include <QImage>
+#include <QScreen>
 #include <string>
 
 #include "support/fakes.h"
@@ -63,6 +67,55 @@ TEST(ExchangeLogWindow, TheRowsTheBoundDroppedAreCountedInAFirstRow) {
   window.HideReadings()->click();
   EXPECT_TRUE(log.HideStreamed());
   EXPECT_EQ(chosen, (std::vector<bool>{false, true}));
+}
+
+// At the bound the lines a fitter scrolled back to stay where they are while later ones come;
+// at the end the view follows the newest.
+TEST(ExchangeLogWindow, LinesScrolledBackToStayInPlaceAtTheBound) {
+  TVirtualClock clock;
+  test::FakeDialogs dialogs;
+  TMessageBoxes boxes{dialogs};
+  TWorkFolders folders;
+  TExchangeLog log({clock, dialogs, boxes, folders}, 200);
+  ExchangeLogWindow window(log);
+  window.resize(600, 300);
+  window.show();
+  int recorded = 0;
+  while (recorded < 250) log.Event(std::to_string(++recorded));
+  window.Refresh();
+  QListView* view = window.View();
+  QScrollBar* bar = view->verticalScrollBar();
+  ASSERT_EQ(bar->value(), bar->maximum());
+  bar->setValue(bar->maximum() / 2);
+  const QString top = view->indexAt(QPoint(2, 2)).data().toString();
+  ASSERT_FALSE(top.isEmpty());
+  for (int i = 0; i < 7; ++i) log.Event(std::to_string(++recorded));
+  window.Refresh();
+  EXPECT_EQ(view->indexAt(QPoint(2, 2)).data().toString(), top);
+  // Following the end, the picture on screen is what a window opened now shows: the lines
+  // moved up and only the new ones drawn.
+  bar->setValue(bar->maximum());
+  QApplication::processEvents();
+  for (int i = 0; i < 3; ++i) log.Event(std::to_string(++recorded));
+  window.Refresh();
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), bar->maximum());
+  ExchangeLogWindow fresh(log);
+  fresh.resize(window.size());
+  fresh.show();
+  fresh.Refresh();
+  QApplication::processEvents();
+  const auto onScreen = [](ExchangeLogWindow& w) {
+    const QRect area(w.View()->viewport()->mapTo(&w, QPoint(0, 0)), w.View()->viewport()->size());
+    return w.screen()->grabWindow(w.winId(), area.x(), area.y(), area.width(), area.height())
+        .toImage();
+  };
+  const QImage shown = onScreen(window);
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(shown, onScreen(fresh));
+  EXPECT_EQ(window.ShownLines().back(), Line(recorded));
+  EXPECT_EQ(window.ShownLines().front(),
+            QString::fromUtf8("… удалено более ранних записей: 60 …"));
 }
 
 }  // namespace
