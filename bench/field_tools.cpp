@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -104,29 +105,37 @@ int RunExchangeLogFigure(int minutes, int cpuSeconds) {
       probe::ExchangeLogCapacity(form), rssBefore, rssFull,
       static_cast<double>(rssFull - rssBefore) * 1024.0 /
           static_cast<double>(probe::ExchangeLogCapacity(form)));
-  // The same streaming without the window, then with it.
-  Spend(2000);
-  double cpu0 = SelfCpuSeconds();
-  size_t r0 = server.Readings();
-  Spend(cpuSeconds * 1000);
-  const double without = (SelfCpuSeconds() - cpu0) * 60.0 / cpuSeconds;
-  const size_t readingsWithout = server.Readings() - r0;
-
+  // The same streaming without the window and with it, in turns, so a change in what else
+  // the machine does weighs on both alike.
   gui::ExchangeLogWindow window(form.ExchangeLog);
   window.show();
   // Its first layout of the full log once, then the steady state is measured.
   Spend(2000);
-  cpu0 = SelfCpuSeconds();
-  r0 = server.Readings();
-  Spend(cpuSeconds * 1000);
-  const double with = (SelfCpuSeconds() - cpu0) * 60.0 / cpuSeconds;
-  const size_t readingsWith = server.Readings() - r0;
+  window.hide();
+  constexpr int kTurns = 4;
+  const int turnMs = std::max(1000, cpuSeconds * 1000 / kTurns);
+  double cpuWithout = 0, cpuWith = 0;
+  size_t readingsWithout = 0, readingsWith = 0;
+  for (int turn = 0; turn < 2 * kTurns; ++turn) {
+    const bool open = turn % 2 == 1;
+    if (open) window.show();
+    Spend(500);  // the change settles
+    const double cpu0 = SelfCpuSeconds();
+    const size_t r0 = server.Readings();
+    Spend(turnMs);
+    (open ? cpuWith : cpuWithout) += SelfCpuSeconds() - cpu0;
+    (open ? readingsWith : readingsWithout) += server.Readings() - r0;
+    if (open) window.hide();
+  }
+  window.show();
+  const double span = kTurns * turnMs / 60'000.0;  // minutes measured each way
+  const double without = cpuWithout / span, with = cpuWith / span;
   std::printf(
       "    CPU per minute of streaming, the main window open (this process, the simulator's\n"
-      "    thread included):\n"
+      "    thread included; %d turns of %d s each way):\n"
       "    without the log window %.3f s (%zu readings), with it %.3f s (%zu readings);"
       " ratio %.3f (at most 1.2)\n",
-      without, readingsWithout, with, readingsWith, with / without);
+      kTurns, turnMs / 1000, without, readingsWithout, with, readingsWith, with / without);
 
   // Resident memory every minute with the window open, the log at its bound throughout.
   const std::string dayFile = probe::ExchangeLogDailyFile(form);
