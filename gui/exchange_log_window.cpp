@@ -1,12 +1,16 @@
 #include "gui/exchange_log_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -18,6 +22,31 @@ namespace lot5::gui {
 namespace {
 // Often enough to follow the line, rarely enough to cost the stream nothing.
 constexpr int kRefreshMs = 1000;
+
+// A line of plain text: the style's item drawing lays each line out several times, which a
+// log following the stream pays for every second.
+class LineDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+    const bool selected = o.state & QStyle::State_Selected;
+    const QPalette::ColorGroup group =
+        o.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+    if (selected) p->fillRect(o.rect, o.palette.brush(group, QPalette::Highlight));
+    p->setPen(o.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    p->setFont(o.font);
+    p->drawText(o.rect.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                i.data(Qt::DisplayRole).toString());
+    if (o.state & QStyle::State_HasFocus) {
+      QStyleOptionFocusRect focus;
+      focus.QStyleOption::operator=(o);
+      focus.backgroundColor = o.palette.color(group, selected ? QPalette::Highlight
+                                                              : QPalette::Base);
+      const QWidget* w = o.widget;
+      (w ? w->style() : QApplication::style())->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, p, w);
+    }
+  }
+};
 }  // namespace
 
 ExchangeLogModel::ExchangeLogModel(const TExchangeLog& log, QObject* parent)
@@ -96,6 +125,7 @@ ExchangeLogWindow::ExchangeLogWindow(TExchangeLog& log, QWidget* parent)
   view_->setUniformItemSizes(true);
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view_->setFont(QFont("DejaVu Sans Mono", 9));
+  view_->setItemDelegate(new LineDelegate(view_));
   view_->setAccessibleName("Записи журнала");
 
   hide_ = new QCheckBox("Скрывать показания потока");
@@ -167,7 +197,7 @@ void ExchangeLogWindow::Refresh() {
     // The lines on screen moved up: the view's picture is moved and only the new lines at
     // the bottom are drawn, so following a full log costs a few lines a second.
     QWidget* area = view_->viewport();
-    const int row = std::max(1, view_->sizeHintForRow(0));
+    const int row = std::max(1, view_->visualRect(shownFirst).height());
     area->scroll(0, -moved * row);
     // The last line was cut by the edge where it was drawn: it is drawn whole again.
     area->update(QRect(0, area->height() - (moved + 1) * row, area->width(), (moved + 1) * row));
