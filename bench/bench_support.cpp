@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "app/form.h"
+#include "gui/event_wait.h"
 
 extern char** environ;
 
@@ -233,6 +234,33 @@ size_t ExchangeLogEntries(const TForm1& form) {
 
 size_t ExchangeLogCapacity(const TForm1& form) {
   return form.ExchangeLog.Capacity();
+}
+
+bool FillExchangeLogWithReadings(TForm1& form) {
+  TExchangeLog& log = form.ExchangeLog;
+  log.SetHideStreamed(false);
+  const auto& entries = log.Entries();
+  // Wait for a reading of the stream to copy.
+  if (!gui::WaitFor(
+          [&] {
+            return !entries.empty() && entries.back().Command == cmd::StartPolling &&
+                   entries.back().Direction == TLogDirection::Received;
+          },
+          3000)) {
+    return false;
+  }
+  TFrameEvent reading;
+  reading.Bytes = entries.back().Bytes();
+  reading.Command = cmd::StartPolling;
+  reading.Verdict = TFrameVerdict::Answer;
+  while (entries.size() < log.Capacity()) log.Frame(reading);
+  log.FlushDailyFile();
+  return true;
+}
+
+std::string ExchangeLogDailyFile(const TForm1& form) {
+  const TDailyLogFile* file = form.ExchangeLog.DailyFile();
+  return file ? file->Path() : std::string();
 }
 
 bool IsStreaming(const TForm1& form) {

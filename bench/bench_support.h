@@ -163,6 +163,11 @@ int64_t BusScanProbeMs();
 // Entries the exchange log holds, and its bound.
 size_t ExchangeLogEntries(const TForm1& form);
 size_t ExchangeLogCapacity(const TForm1& form);
+// Shows the streamed readings in the exchange log and fills it to its bound with copies of the
+// last reading it recorded (false when it has none), as hours of streaming would.
+bool FillExchangeLogWithReadings(TForm1& form);
+// The day's file of the exchange log and its size now.
+std::string ExchangeLogDailyFile(const TForm1& form);
 
 }  // namespace probe
 

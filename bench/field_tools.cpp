@@ -1,10 +1,12 @@
 // (e) The bus scan of all 256 numbers on the simulated line, against 256 x (the pause before a
-// request + the read-parameters time-out). (f) The exchange log at 10 readings a second: the
-// process's resident memory every minute with the log window open, flat once the log holds
-// its bound, and the CPU time with the window against the same streaming without it.
+// request + the read-parameters time-out). (f) The exchange log at 10 readings a second, each
+// one an entry, filled to its bound first: the CPU time with the log window against the same
+// streaming without it, then the process's resident memory every minute with the window open,
+// flat while the log stays at its bound.
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -90,61 +92,79 @@ int RunExchangeLogFigure(int minutes, int cpuSeconds) {
     std::cerr << "the stream did not start\n";
     return 1;
   }
-  std::printf("(f) exchange log at 10 readings a second, bound %zu entries\n",
-              probe::ExchangeLogCapacity(form));
-  // The same streaming without the window, then with it.
-  Spend(2000);
-  double cpu0 = SelfCpuSeconds();
-  size_t r0 = server.Readings();
-  Spend(cpuSeconds * 1000);
-  const double without = (SelfCpuSeconds() - cpu0) * 60.0 / cpuSeconds;
-  const size_t readingsWithout = server.Readings() - r0;
-
+  // The worst case: every reading an entry, the log already at its bound (hours of streaming).
+  const long rssBefore = RssKb(::getpid());
+  if (!probe::FillExchangeLogWithReadings(form)) {
+    std::cerr << "no reading reached the log\n";
+    return 1;
+  }
+  const long rssFull = RssKb(::getpid());
+  std::printf(
+      "(f) exchange log at 10 readings a second, every reading shown, bound %zu entries\n"
+      "    filled to its bound: resident %ld KiB before, %ld KiB after (%.0f bytes an entry)\n",
+      probe::ExchangeLogCapacity(form), rssBefore, rssFull,
+      static_cast<double>(rssFull - rssBefore) * 1024.0 /
+          static_cast<double>(probe::ExchangeLogCapacity(form)));
+  // The same streaming without the window and with it, in turns, so a change in what else
+  // the machine does weighs on both alike.
   gui::ExchangeLogWindow window(form.ExchangeLog);
   window.show();
-  cpu0 = SelfCpuSeconds();
-  r0 = server.Readings();
-  Spend(cpuSeconds * 1000);
-  const double with = (SelfCpuSeconds() - cpu0) * 60.0 / cpuSeconds;
-  const size_t readingsWith = server.Readings() - r0;
+  // Its first layout of the full log once, then the steady state is measured.
+  Spend(2000);
+  window.hide();
+  constexpr int kTurns = 4;
+  const int turnMs = std::max(1000, cpuSeconds * 1000 / kTurns);
+  double cpuWithout = 0, cpuWith = 0;
+  size_t readingsWithout = 0, readingsWith = 0;
+  for (int turn = 0; turn < 2 * kTurns; ++turn) {
+    const bool open = turn % 2 == 1;
+    if (open) window.show();
+    Spend(500);  // the change settles
+    const double cpu0 = SelfCpuSeconds();
+    const size_t r0 = server.Readings();
+    Spend(turnMs);
+    (open ? cpuWith : cpuWithout) += SelfCpuSeconds() - cpu0;
+    (open ? readingsWith : readingsWithout) += server.Readings() - r0;
+    if (open) window.hide();
+  }
+  window.show();
+  const double span = kTurns * turnMs / 60'000.0;  // minutes measured each way
+  const double without = cpuWithout / span, with = cpuWith / span;
   std::printf(
       "    CPU per minute of streaming, the main window open (this process, the simulator's\n"
-      "    thread included):\n"
+      "    thread included; %d turns of %d s each way):\n"
       "    without the log window %.3f s (%zu readings), with it %.3f s (%zu readings);"
       " ratio %.3f (at most 1.2)\n",
-      without, readingsWithout, with, readingsWith, with / without);
+      kTurns, turnMs / 1000, without, readingsWithout, with, readingsWith, with / without);
 
-  // Resident memory every minute with the window open.
-  long firstAtBound = -1, last = -1;
-  int boundMinute = -1;
+  // Resident memory every minute with the window open, the log at its bound throughout.
+  const std::string dayFile = probe::ExchangeLogDailyFile(form);
+  std::error_code ec;
+  const auto fileAtStart = fs::file_size(dayFile, ec);
+  long first = -1, last = -1;
   for (int m = 1; m <= minutes; ++m) {
     Spend(60'000);
     last = RssKb(::getpid());
-    const bool full = probe::ExchangeLogEntries(form) >= probe::ExchangeLogCapacity(form);
-    if (full && firstAtBound < 0) {
-      // The first whole minute after the bound was reached.
-      if (boundMinute < 0) {
-        boundMinute = m;
-      } else {
-        firstAtBound = last;
-      }
-    }
+    if (first < 0) first = last;
     std::printf("    minute %2d: resident %ld KiB, log %zu entries%s\n", m, last,
-                probe::ExchangeLogEntries(form), full ? " (at its bound)" : "");
+                probe::ExchangeLogEntries(form),
+                probe::ExchangeLogEntries(form) >= probe::ExchangeLogCapacity(form)
+                    ? " (at its bound)"
+                    : "");
     std::fflush(stdout);
   }
-  if (firstAtBound > 0) {
-    std::printf(
-        "    resident memory, last minute / first minute after the bound: %.4f"
-        " (within 1 %%: %s)\n",
-        static_cast<double>(last) / static_cast<double>(firstAtBound),
-        std::abs(static_cast<double>(last - firstAtBound)) <= 0.01 * firstAtBound ? "yes" : "no");
-  } else {
-    std::printf("    the log did not stay at its bound for two minutes; run longer\n");
+  std::printf(
+      "    resident memory, last minute / first minute at the bound: %.4f (within 1 %%: %s)\n",
+      static_cast<double>(last) / static_cast<double>(first),
+      std::abs(static_cast<double>(last - first)) <= 0.01 * static_cast<double>(first) ? "yes"
+                                                                                      : "no");
+  const auto fileAtEnd = fs::file_size(dayFile, ec);
+  if (!ec) {
+    std::printf("    the day's file grew by %.0f KiB in %d minutes\n",
+                static_cast<double>(fileAtEnd - fileAtStart) / 1024.0, minutes);
   }
   window.close();
   server.Stop();
-  std::error_code ec;
   fs::remove_all(folder, ec);
   return 0;
 }

@@ -18,8 +18,8 @@
 // --table-write runs (g) alone, --assistant (h) alone.
 //
 // --field-tools instead runs (e) the bus scan of 0..255 against 256 x (pause + time-out) and
-// (f) the exchange log streaming for --log-minutes (default 10): resident memory every minute
-// and the CPU with its window against without (field_tools.cpp).
+// (f) the exchange log, filled to its bound, streaming for --log-minutes (default 10): resident
+// memory every minute and the CPU with its window against without (field_tools.cpp).
 //
 // --soak SECONDS instead runs the program streaming at 10 readings a second for that long and
 // prints its resident memory every minute, and the ratio of the last figure to the first

@@ -20,18 +20,22 @@ class TExchangeLog;
 namespace lot5::gui {
 
 // The log's entries as rows, each line made only when it is drawn or read: the window holds no
-// copy of the log.
+// copy of the log. Once the bound has dropped entries, a first row says how many.
 class ExchangeLogModel : public QAbstractListModel {
  public:
   explicit ExchangeLogModel(const TExchangeLog& log, QObject* parent = nullptr);
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-  // Takes in what the log recorded since the last call.
-  void Update();
+  // Takes in what the log recorded since the last call; the rows the lines moved up by where
+  // the log at its bound kept its rows (0 where rows were removed and added instead). Those
+  // rows change without a signal: their one view redraws them.
+  int Update();
 
  private:
   const TExchangeLog& log_;
-  int rows_ = 0;
+  int rows_ = 0;  // entries shown, the marker aside
+  bool marker_ = false;
+  uint64_t shownDropped_ = 0;
   uint64_t shownRecorded_ = 0;
   uint64_t shownClearings_ = 0;
 };

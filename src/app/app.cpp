@@ -154,6 +154,11 @@ void ReadSettings(std::string_view bytes, TSettings& settings) {
   a.Band = number(kKeySteadyBand);
   a.RiseCodes = number(kKeyRiseCodes);
   settings.Window = ReadWindowPlacement(ini);
+  const int32_t hide = ini.ReadInteger(kSectionLog, kKeyLogHideStreamed, -1);
+  if (hide == 0 || hide == 1) settings.LogHideStreamed = hide == 1;
+  settings.LogKeepDaysText = ini.ReadString(kSectionLog, kKeyLogKeepDays);
+  const int32_t days = ini.ReadInteger(kSectionLog, kKeyLogKeepDays, -1);
+  if (days >= 1 && days <= kDailyLogKeepDaysMax) settings.LogKeepDays = days;
 }
 
 void TApp::SaveSettings() {
@@ -189,6 +194,12 @@ void TApp::SaveSettings() {
     if (value) ini.WriteInteger(kSectionAssistant, key, *value);
   }
   if (Settings.Window) WriteWindowPlacement(ini, *Settings.Window);
+  if (Settings.LogHideStreamed) {
+    ini.WriteInteger(kSectionLog, kKeyLogHideStreamed, *Settings.LogHideStreamed ? 1 : 0);
+  }
+  if (Settings.LogKeepDaysText) {
+    ini.WriteString(kSectionLog, kKeyLogKeepDays, *Settings.LogKeepDaysText);
+  }
   if (!WriteFileReplacing(fs::path(Folders.SettingsPath), ini.Serialize())) {
     d_.Boxes.Show(kMsgSettingsFile);
   }
@@ -209,6 +220,12 @@ void TApp::RememberAssistant(const TAssistantSettings& s) {
 void TApp::RememberWindow(const TWindowPlacement& placement) {
   if (Settings.Window == placement) return;
   Settings.Window = placement;
+  SaveSettings();
+}
+
+void TApp::RememberLogHiding(bool hide) {
+  if (Settings.LogHideStreamed == hide) return;
+  Settings.LogHideStreamed = hide;
   SaveSettings();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/work_folders.h"
 #include "sensor/sensor_status.h"
 #include "tank/assistant.h"
+#include "tools/daily_log.h"
 #include "view/message_boxes.h"
 #include "view/outcomes.h"
 #include "view/views.h"
@@ -33,6 +34,11 @@ struct TSettings {
   TAssistantSettings Assistant;
   // The window as it was last closed.
   std::optional<TWindowPlacement> Window;
+  // The exchange log: the readings hidden or shown, once the operator chose; how many days its
+  // day files are kept, with the key's text as written (kept when the file is rewritten).
+  std::optional<bool> LogHideStreamed;
+  int32_t LogKeepDays = kDailyLogKeepDays;
+  std::optional<std::string> LogKeepDaysText;
 };
 
 inline constexpr const char* kSettingsFileName = "Установки.ini";
@@ -53,6 +59,9 @@ inline constexpr const char* kKeySpeech = "Речь";
 inline constexpr const char* kKeySteadyWindow = "Время успокоения, с";
 inline constexpr const char* kKeySteadyBand = "Допуск, кодов";
 inline constexpr const char* kKeyRiseCodes = "Подъем при наливе, кодов";
+inline constexpr const char* kSectionLog = "Журнал обмена";
+inline constexpr const char* kKeyLogHideStreamed = "Скрывать показания потока";
+inline constexpr const char* kKeyLogKeepDays = "Хранить файлы журнала, дней";
 inline constexpr const char* kMsgSettingsFile = "Файл Установки.INI не удается открыть";
 inline constexpr const char* kMsgNoProgramFolder = "Не удается определить папку программы";
 // Followed by the folder's path.
@@ -111,6 +120,8 @@ class TApp : private ILinkEvents {
   void RememberAssistant(const TAssistantSettings& s);
   // Keeps the window's size, place and state for the next run; saved when they changed.
   void RememberWindow(const TWindowPlacement& placement);
+  // Keeps the exchange log's choice of hiding the readings for the next run.
+  void RememberLogHiding(bool hide);
   bool CheckComPortPresent();
   // False when the port could not be opened (the error has been shown).
   bool OpenComPort();

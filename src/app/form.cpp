@@ -1,5 +1,8 @@
 #include "app/form.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace lot5 {
 
 TForm1::TForm1(TPlatform& platform)
@@ -89,6 +92,15 @@ void TForm1::BindHandlers() {
 void TForm1::FormCreate() {
   if (!App.Start()) return;
   TankAssistant.Restore(App.Settings.Assistant);
+  // The log keeps the session from its first request on, in the day's file as well.
+  ExchangeLog.SetHideStreamed(App.Settings.LogHideStreamed.value_or(kHideStreamedByDefault));
+  // Without the protocols' folder the fitter has been told already, or (beside a program in a
+  // read-only folder) nothing can be written at all: no day's file then.
+  std::error_code ec;
+  if (std::filesystem::is_directory(std::filesystem::path(App.Folders.ProtocolFolder), ec)) {
+    ExchangeLog.StartDailyFile(App.Folders.ProtocolFolder + kDailyLogFolderName,
+                               App.Settings.LogKeepDays);
+  }
   SensorTabs.ShowLinkDown();
   Sensor.Start();
   Mode.Start();

@@ -89,7 +89,8 @@ class TForm1 {
   TLink Link{P.Port, P.Clock};
   TApp App{{P, SettingsTab, StatusLine, SensorTabs, Link, Boxes, Sensor, Outcomes,
             [this] { return CalibrationUnderWay(); }}};
-  TExchangeLog ExchangeLog{{P.Clock, P.Dialogs, Boxes, App.Folders, &Link}};
+  TExchangeLog ExchangeLog{{P.Clock, P.Dialogs, Boxes, App.Folders, &Link,
+                            [this](bool hide) { App.RememberLogHiding(hide); }}};
   TSensorStatus Sensor{StatusPanel, Link};
   TSensorMode Mode{ModeTab, Link};
   TCalibration Calibration{CalibrationTab, StatusLine, Boxes,       P.Dialogs,

@@ -162,7 +162,8 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder) {
   }
 }
 
-bool AppendToFile(const std::filesystem::path& target, const std::string& bytes) {
+bool AppendToFile(const std::filesystem::path& target, const std::string& bytes,
+                  bool syncToDisk) {
   const int fd =
       ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return false;
@@ -170,10 +171,10 @@ bool AppendToFile(const std::filesystem::path& target, const std::string& bytes)
   bool ok = ::fstat(fd, &before) == 0 && !Refused(target, before);
   if (ok && !WriteAll(fd, bytes.data(), bytes.size())) {
     // Cut the torn piece off; a full disk must not leave half a row behind.
-    if (::ftruncate(fd, before.st_size) == 0) ::fsync(fd);
+    if (::ftruncate(fd, before.st_size) == 0 && syncToDisk) ::fsync(fd);
     ok = false;
   }
-  ok = ok && ::fsync(fd) == 0;
+  ok = ok && (!syncToDisk || ::fsync(fd) == 0);
   ok = (::close(fd) == 0) && ok;
   return ok;
 }

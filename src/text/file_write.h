@@ -28,8 +28,11 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder);
 // Appends the bytes (one line) at the end of the file, creating it if missing, and flushes it
 // to the disk before returning true. A write that fails part way is cut back off, so the
 // file keeps its old content; the result is then false. Refuses, as WriteFileReplacing does, a
-// file read-only by its mode or one that is not a regular file.
-bool AppendToFile(const std::filesystem::path& target, const std::string& bytes);
+// file read-only by its mode or one that is not a regular file. Without syncToDisk the bytes
+// are left to the system (they outlive the program, not a power cut), so frequent small writes
+// never wait for the disk.
+bool AppendToFile(const std::filesystem::path& target, const std::string& bytes,
+                  bool syncToDisk = true);
 
 // Far above any file the program writes (a settings file is under 200 bytes, a table file
 // under 5 KiB).

@@ -5,6 +5,7 @@
 
 #include "platform/date_time_stamp.h"
 #include "text/file_write.h"
+#include "tools/daily_log.h"
 #include "text/work_file_name.h"
 
 namespace lot5 {
@@ -49,6 +50,10 @@ std::string HexBytes(const std::vector<uint8_t>& bytes) {
   return s;
 }
 
+std::string DroppedMarker(uint64_t dropped) {
+  return "… удалено более ранних записей: " + std::to_string(dropped) + " …";
+}
+
 std::string LogLine(const TLogEntry& e) {
   const int64_t t = e.TimeOfDayMs;
   char head[64];
@@ -64,9 +69,9 @@ std::string LogLine(const TLogEntry& e) {
       line += "ДУ→ПК  ";
       break;
     case TLogDirection::Event:
-      return line + "связь  " + e.Text;
+      return line + "связь  " + e.Text();
   }
-  line += e.Bytes.empty() ? "—" : HexBytes(e.Bytes);
+  line += e.Data.empty() ? "—" : HexBytes(e.Bytes());
   line += "  ";
   if (e.Command >= 0) {
     const TCommandInfo* info = FindCommand(static_cast<uint8_t>(e.Command));
@@ -80,6 +85,10 @@ std::string LogLine(const TLogEntry& e) {
 TExchangeLog::TExchangeLog(TDeps deps, size_t capacity)
     : d_(deps), capacity_(capacity), startMs_(deps.Clock.SteadyMs()) {
   if (d_.Link) d_.Link->Subscribe(*this);
+}
+
+TExchangeLog::~TExchangeLog() {
+  FlushDailyFile();
 }
 
 void TExchangeLog::FirstContact(uint8_t number) {
@@ -115,35 +124,70 @@ void TExchangeLog::NotFound() {
 }
 
 void TExchangeLog::Frame(const TFrameEvent& e) {
-  if (paused_) return;
-  if (hideStreamed_ && !e.Sent && e.Command == cmd::StartPolling &&
-      e.Verdict == TFrameVerdict::Answer) {
-    ++hidden_;
+  const bool reading =
+      !e.Sent && e.Command == cmd::StartPolling && e.Verdict == TFrameVerdict::Answer;
+  if (hideStreamed_ && reading) {
+    if (!paused_) ++hidden_;
+    if (daily_) ++hiddenUnfiled_;
     return;
   }
+  if (paused_ && !daily_) return;
   TLogEntry entry;
   entry.Direction = e.Sent ? TLogDirection::Sent : TLogDirection::Received;
-  entry.Bytes = e.Bytes;
+  entry.Data.assign(e.Bytes.begin(), e.Bytes.end());
   // Bytes that made no frame belong to no command.
   if (e.Verdict != TFrameVerdict::NoFrame) entry.Command = e.Command;
   entry.Verdict = e.Verdict;
   entry.Status = e.Status;
-  Add(std::move(entry));
+  Add(std::move(entry), reading);
 }
 
 void TExchangeLog::Event(const std::string& text) {
-  if (paused_) return;
+  if (paused_ && !daily_) return;
   TLogEntry entry;
-  entry.Text = text;
+  entry.Data = text;
   Add(std::move(entry));
 }
 
-void TExchangeLog::Add(TLogEntry e) {
+void TExchangeLog::Add(TLogEntry e, bool streamed) {
   e.Ms = d_.Clock.SteadyMs() - startMs_;
-  e.TimeOfDayMs = d_.Clock.TimeOfDayMs();
+  e.TimeOfDayMs = static_cast<int32_t>(d_.Clock.TimeOfDayMs());
+  // The day's file keeps everything, whatever the window pauses or clears.
+  if (daily_) {
+    FileHiddenCount();
+    daily_->Add(LogLine(e), streamed);
+  }
+  if (paused_) return;
   if (entries_.size() >= capacity_) entries_.pop_front();
   entries_.push_back(std::move(e));
   ++recorded_;
+}
+
+void TExchangeLog::ChooseHideStreamed(bool hide) {
+  SetHideStreamed(hide);
+  if (d_.HideChosen) d_.HideChosen(hide);
+}
+
+void TExchangeLog::StartDailyFile(const std::string& folder, int keepDays) {
+  FlushDailyFile();
+  daily_ = std::make_unique<TDailyLogFile>(d_.Clock, d_.Boxes, folder, keepDays);
+}
+
+void TExchangeLog::FlushDailyFile() {
+  if (!daily_) return;
+  FileHiddenCount();
+  daily_->Flush();
+}
+
+void TExchangeLog::FileHiddenCount() {
+  if (!daily_ || hiddenUnfiled_ == 0) return;
+  // Where the readings ran, without a line for each.
+  TLogEntry count;
+  count.Ms = d_.Clock.SteadyMs() - startMs_;
+  count.TimeOfDayMs = static_cast<int32_t>(d_.Clock.TimeOfDayMs());
+  count.Data = "скрыто показаний потока: " + std::to_string(hiddenUnfiled_);
+  hiddenUnfiled_ = 0;
+  daily_->Add(LogLine(count), true);
 }
 
 void TExchangeLog::Clear() {
@@ -155,6 +199,7 @@ void TExchangeLog::Clear() {
 
 std::string TExchangeLog::Text() const {
   std::string text;
+  if (Dropped() > 0) text += DroppedMarker(Dropped()) + "\n";
   for (const TLogEntry& e : entries_) {
     text += LogLine(e);
     text += '\n';

@@ -1,11 +1,14 @@
 // The exchange log: one entry per frame sent or received and per event of the link, with its
 // time, direction, bytes, command and verdict. It holds a bounded number of entries (the
-// oldest go) and records whether or not its window is open.
+// oldest go, and a marker says how many), records whether or not its window is open and, once
+// started on a folder, keeps the day's file as it goes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,22 +20,35 @@
 
 namespace lot5 {
 
-// Over three minutes of streamed readings, or hours of the rest when they are hidden.
-inline constexpr size_t kExchangeLogCapacity = 2000;
+// A whole day's work with the readings hidden: a table of 254 rows written is about 520
+// entries, a scan of every number 512, a search through the numbers two per number, so a
+// day of a dozen vehicles stays far below; shown, readings at 10 a second fill it in under
+// three hours. At some 56 bytes an entry that is under 6 MB.
+inline constexpr size_t kExchangeLogCapacity = 100'000;
+// A first start hides the readings: support needs the requests, answers and events.
+inline constexpr bool kHideStreamedByDefault = true;
 inline constexpr const char* kLogFilter = "Журналы обмена (*.txt)|*.txt";
 
-enum class TLogDirection { Sent, Received, Event };
+enum class TLogDirection : uint8_t { Sent, Received, Event };
 
+// Kept small: the log holds a day of them. A reading's frame fits in the string itself.
 struct TLogEntry {
   int64_t Ms = 0;           // since the log's start
-  int64_t TimeOfDayMs = 0;  // the clock time
-  TLogDirection Direction = TLogDirection::Event;
-  std::vector<uint8_t> Bytes;
-  int Command = -1;  // -1: none
+  int32_t TimeOfDayMs = 0;  // the clock time
   TFrameVerdict Verdict = TFrameVerdict::Request;
+  int16_t Command = -1;  // -1: none
+  TLogDirection Direction = TLogDirection::Event;
   uint8_t Status = 0;
-  std::string Text;  // an event's words
+  std::string Data;  // a frame's bytes, or an event's words
+
+  std::vector<uint8_t> Bytes() const { return {Data.begin(), Data.end()}; }
+  const std::string& Text() const { return Data; }
 };
+
+// The first line of the log, shown and saved, once the bound has dropped older entries.
+std::string DroppedMarker(uint64_t dropped);
+
+class TDailyLogFile;
 
 // The words of a verdict ("отказ, статус 2").
 std::string VerdictText(TFrameVerdict v, uint8_t status);
@@ -49,8 +65,11 @@ class TExchangeLog : public ILinkEvents {
     TMessageBoxes& Boxes;
     const TWorkFolders& Folders;
     TLink* Link = nullptr;  // the link whose frames and events are logged
+    // The operator chose to hide the readings or to show them, to be remembered.
+    std::function<void(bool)> HideChosen = {};
   };
   explicit TExchangeLog(TDeps deps, size_t capacity = kExchangeLogCapacity);
+  ~TExchangeLog() override;
 
   // Link events, each worded here.
   void Frame(const TFrameEvent& e) override;
@@ -70,6 +89,8 @@ class TExchangeLog : public ILinkEvents {
   bool Paused() const { return paused_; }
   // Streamed readings are counted instead of recorded.
   void SetHideStreamed(bool hide) { hideStreamed_ = hide; }
+  // The operator's choice in the window: taken and remembered.
+  void ChooseHideStreamed(bool hide);
   bool HideStreamed() const { return hideStreamed_; }
   uint64_t HiddenReadings() const { return hidden_; }
   void Clear();
@@ -78,26 +99,39 @@ class TExchangeLog : public ILinkEvents {
   size_t Capacity() const { return capacity_; }
   // Entries recorded since the last clearing, those dropped for the bound included.
   uint64_t Recorded() const { return recorded_; }
+  // Entries the bound dropped since the last clearing.
+  uint64_t Dropped() const { return recorded_ - entries_.size(); }
   // Changes at every clearing, so a view knows to start again.
   uint64_t Clearings() const { return clearings_; }
 
-  // The whole log as saved: UTF-8, one line per entry.
+  // The whole log as saved: UTF-8, one line per entry, after the marker of dropped ones.
   std::string Text() const;
   // "L_<date>_<time>.txt" for now.
   std::string ProposedFileName() const;
   // "Сохранить…": asks where (the protocol folder, the proposed name) and writes the text.
   void SaveClick();
 
+  // From now on every entry also goes to the day's file in `folder` (made if missing), and
+  // the program's log files there older than keepDays days are removed.
+  void StartDailyFile(const std::string& folder, int keepDays);
+  // Writes what waits for the day's file.
+  void FlushDailyFile();
+  const TDailyLogFile* DailyFile() const { return daily_.get(); }
+
  private:
-  void Add(TLogEntry e);
+  void Add(TLogEntry e, bool streamed = false);
+  // The readings hidden since the day's file's last line, as one line there.
+  void FileHiddenCount();
 
   TDeps d_;
   size_t capacity_;
   int64_t startMs_;
   std::deque<TLogEntry> entries_;
   bool paused_ = false;
-  bool hideStreamed_ = false;
+  bool hideStreamed_ = kHideStreamedByDefault;
   uint64_t hidden_ = 0;
+  uint64_t hiddenUnfiled_ = 0;  // hidden since the day's file's last line
+  std::unique_ptr<TDailyLogFile> daily_;
   uint64_t recorded_ = 0;
   uint64_t clearings_ = 0;
 };

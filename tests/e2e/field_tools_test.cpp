@@ -47,7 +47,8 @@ TEST(FieldToolsThroughTheWindows, ScanPickAndTheLogOfTheSession) {
   gui::ExchangeLogWindow* log = gui::ShowExchangeLog(p.Window);  // the window just opened
   ASSERT_NE(log, nullptr);
   EXPECT_TRUE(log->isVisible());
-  log->HideReadings()->click();
+  // From the first start the readings are counted, not listed.
+  EXPECT_TRUE(log->HideReadings()->isChecked());
 
   actions.BusScan->trigger();
   auto* scan = p.Window.findChild<gui::BusScanDialog*>();

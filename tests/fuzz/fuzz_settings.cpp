@@ -138,7 +138,8 @@ struct StartUp {
   StartUp(TForm1& form, const std::string& programFile)
       : P{Clock, Port, Dialogs, PortList, Process, programFile},
         Sensor{form.StatusPanel, Link},
-        App{{P, form.SettingsTab, form.StatusLine, form.SensorTabs, Link, Boxes, Sensor}} {
+        App{{P, form.SettingsTab, form.StatusLine, form.SensorTabs, Link, Boxes, Sensor,
+             Outcomes}} {
     Clock.SetTimerHandler([this](TimerId id) { Link.OnTimer(id); });
   }
 
@@ -158,6 +159,7 @@ struct StartUp {
   TPlatform P;
   StartUpEvents Events;
   TMessageBoxes Boxes{Dialogs};
+  TOutcomes Outcomes{Clock};
   TLink Link{Port, Clock, Events};
   TSensorStatus Sensor;
   TApp App;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLayout>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -22,6 +23,7 @@
 
 #include "gui/assistant_tools.h"
 #include "gui/bus_scan_dialog.h"
+#include "gui/exchange_log_window.h"
 #include "gui/large_readout.h"
 #include "gui/main_window.h"
 #include "gui/window_menu.h"
@@ -105,6 +107,7 @@ class GuideWindow : public WindowFixture {
   QWidget* shown = nullptr;
   std::optional<test::ScriptedSensor> sensor;
   std::unique_ptr<BusScanDialog> scan;
+  std::unique_ptr<ExchangeLogWindow> log;
 
   // Pours of 10 l (50 codes) into the tank, each poured in 6 s and sloshing after it, with a
   // little noise: the sensor's level every 100 ms from `fromMs` to `toMs` of the scene, the
@@ -205,6 +208,22 @@ class GuideWindow : public WindowFixture {
            clock.RunFor(310 * 17);
            ASSERT_TRUE(form.Outcomes.CanStop());
          }},
+        {"log.png",
+         [this] {
+           // A session with the sensor answering: start-up, the stream, a mode changed.
+           sensor.emplace(h);
+           form.FormCreate();
+           ASSERT_TRUE(clock.RunUntilCondition(
+               [this] { return form.Link.State() == TLinkState::lsPolling; }, 5000));
+           clock.RunFor(3000);
+           form.ModeTab.VrMediaButton4.Click();
+           clock.RunFor(1000);
+           log = std::make_unique<ExchangeLogWindow>(form.ExchangeLog);
+           log->show();
+           log->Refresh();
+           log->layout()->activate();
+           shown = log.get();
+         }},
         {"no_link.png",
          [this] {
            Connect();
@@ -234,7 +253,7 @@ TEST_P(GuidePicture, IsMadeFromTheCurrentWindow) {
 INSTANTIATE_TEST_SUITE_P(Guide, GuidePicture,
                          ::testing::Values("settings.png", "mode.png", "calibration.png",
                                            "tank.png", "enlarged.png", "replacement.png",
-                                           "scan.png", "status_bar.png", "no_link.png",
+                                           "scan.png", "status_bar.png", "log.png", "no_link.png",
                                            "assistant.png", "large.png"),
                          [](const ::testing::TestParamInfo<const char*>& picture) {
                            return QString(picture.param).section('.', 0, 0).toStdString();

@@ -114,6 +114,7 @@ void ExpectInOrder(const std::vector<std::string>& lines, const std::vector<std:
 
 TEST(ExchangeLog, EachKindOfFrameAndEventWithItsVerdict) {
   LogBench b;
+  b.Log().SetHideStreamed(false);
   const SensorParams params;
   // The start-up request is the first line, its time in both forms.
   ASSERT_FALSE(b.Lines().empty());
@@ -182,11 +183,13 @@ TEST(ExchangeLog, HoldsItsBoundTheOldestGoing) {
   TExchangeLog log({clock, dialogs, boxes, folders}, 5);
   for (int i = 1; i <= 12; ++i) log.Event(std::to_string(i));
   ASSERT_EQ(log.Entries().size(), 5u);
-  EXPECT_EQ(log.Entries().front().Text, "8");
-  EXPECT_EQ(log.Entries().back().Text, "12");
+  EXPECT_EQ(log.Entries().front().Text(), "8");
+  EXPECT_EQ(log.Entries().back().Text(), "12");
   EXPECT_EQ(log.Recorded(), 12u);
-  // The program's log is bounded the same way.
+  // The program's log is bounded the same way, at a whole day's work.
+  EXPECT_EQ(kExchangeLogCapacity, 100'000u);
   LogBench b;
+  b.Log().SetHideStreamed(false);
   for (size_t i = 0; i < kExchangeLogCapacity + 3; ++i) {
     b.Feed(Harness::Answer(1, 7, ReadingPayload(20, 100, 15000)));
   }

@@ -231,7 +231,12 @@ TEST_F(Protocol, ANumberThatCannotNameAFileWritesNothing) {
   f.TankTab.Edit3.SetText("../../P_x");
   f.Protocol.WriteProtocolReport();
   EXPECT_EQ(f.StatusLine.StaticText2.Caption(), "Ошибка! Неправильно введен гос.номер");
-  EXPECT_TRUE(fs::is_empty(h.ProgramFolder() / "ПРОТОКОЛ"));
+  // Nothing beside the exchange log's own folder.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(h.ProgramFolder() / "ПРОТОКОЛ")) {
+    names.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"ЖУРНАЛ"});
   EXPECT_FALSE(fs::exists(h.ProgramFolder().parent_path() / "P_x.txt"));
 }
 
