@@ -43,8 +43,8 @@ class Assistant : public TankProcedure {
   std::vector<std::string> LogEvents() const {
     std::vector<std::string> out;
     for (const TLogEntry& e : f->ExchangeLog.Entries()) {
-      if (e.Direction == TLogDirection::Event && e.Text.rfind("Автоприем", 0) == 0) {
-        out.push_back(e.Text);
+      if (e.Direction == TLogDirection::Event && e.Text().rfind("Автоприем", 0) == 0) {
+        out.push_back(e.Text());
       }
     }
     return out;
