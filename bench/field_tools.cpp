@@ -100,7 +100,7 @@ int RunExchangeLogFigure(int minutes, int cpuSeconds) {
   }
   const long rssFull = RssKb(::getpid());
   std::printf(
-      "(f) exchange log at 10 readings a second, every reading shown, bound %zu entries\n"
+      "(f) exchange log at 10 readings a second, bound %zu entries\n"
       "    filled to its bound: resident %ld KiB before, %ld KiB after (%.0f bytes an entry)\n",
       probe::ExchangeLogCapacity(form), rssBefore, rssFull,
       static_cast<double>(rssFull - rssBefore) * 1024.0 /
@@ -114,28 +114,35 @@ int RunExchangeLogFigure(int minutes, int cpuSeconds) {
   window.hide();
   constexpr int kTurns = 4;
   const int turnMs = std::max(1000, cpuSeconds * 1000 / kTurns);
-  double cpuWithout = 0, cpuWith = 0;
-  size_t readingsWithout = 0, readingsWith = 0;
-  for (int turn = 0; turn < 2 * kTurns; ++turn) {
-    const bool open = turn % 2 == 1;
-    if (open) window.show();
-    Spend(500);  // the change settles
-    const double cpu0 = SelfCpuSeconds();
-    const size_t r0 = server.Readings();
-    Spend(turnMs);
-    (open ? cpuWith : cpuWithout) += SelfCpuSeconds() - cpu0;
-    (open ? readingsWith : readingsWithout) += server.Readings() - r0;
-    if (open) window.hide();
-  }
+  const auto measure = [&](bool hidden) {
+    form.ExchangeLog.SetHideStreamed(hidden);
+    double cpuWithout = 0, cpuWith = 0;
+    size_t readingsWithout = 0, readingsWith = 0;
+    for (int turn = 0; turn < 2 * kTurns; ++turn) {
+      const bool open = turn % 2 == 1;
+      if (open) window.show();
+      Spend(500);  // the change settles
+      const double cpu0 = SelfCpuSeconds();
+      const size_t r0 = server.Readings();
+      Spend(turnMs);
+      (open ? cpuWith : cpuWithout) += SelfCpuSeconds() - cpu0;
+      (open ? readingsWith : readingsWithout) += server.Readings() - r0;
+      if (open) window.hide();
+    }
+    const double span = kTurns * turnMs / 60'000.0;  // minutes measured each way
+    const double without = cpuWithout / span, with = cpuWith / span;
+    std::printf(
+        "    CPU per minute of streaming, %s, the main window open (this process, the\n"
+        "    simulator's thread included; %d turns of %d s each way):\n"
+        "    without the log window %.3f s (%zu readings), with it %.3f s (%zu readings);"
+        " ratio %.3f (at most 1.2)\n",
+        hidden ? "readings counted (the default)" : "every reading shown", kTurns,
+        turnMs / 1000, without, readingsWithout, with, readingsWith, with / without);
+    std::fflush(stdout);
+  };
+  measure(true);
+  measure(false);
   window.show();
-  const double span = kTurns * turnMs / 60'000.0;  // minutes measured each way
-  const double without = cpuWithout / span, with = cpuWith / span;
-  std::printf(
-      "    CPU per minute of streaming, the main window open (this process, the simulator's\n"
-      "    thread included; %d turns of %d s each way):\n"
-      "    without the log window %.3f s (%zu readings), with it %.3f s (%zu readings);"
-      " ratio %.3f (at most 1.2)\n",
-      kTurns, turnMs / 1000, without, readingsWithout, with, readingsWith, with / without);
 
   // Resident memory every minute with the window open, the log at its bound throughout.
   const std::string dayFile = probe::ExchangeLogDailyFile(form);
