@@ -71,13 +71,14 @@ class AssistantWindow : public WindowFixture {
           << c->Name();
     }
   }
-  // A table file of `codes` (10 l apart from 0 l, the frequency as Level gives it), loaded as
-  // "Продолжить тарировку" loads it.
-  void ContinueTable(const std::vector<int>& codes) {
+  // A table file of `codes` (10 l apart from `firstLitres`, the frequency as Level gives it),
+  // loaded as "Продолжить тарировку" loads it.
+  void ContinueTable(const std::vector<int>& codes, int firstLitres = 0) {
     std::string text = " 0\r\n 0\r\n 6 А123ВС\r\n 0\r\n 0\r\n 10\r\n";
     for (size_t i = 0; i < codes.size(); ++i) {
       char row[32];
-      std::snprintf(row, sizeof row, "%05zu %04d %05d\r\n", 10 * i, codes[i], 20000 - 3 * codes[i]);
+      std::snprintf(row, sizeof row, "%05zu %04d %05d\r\n", firstLitres + 10 * i, codes[i],
+                    20000 - 3 * codes[i]);
       text += row;
     }
     const auto path = folder.Path() / "ТАБЛИЦЫ" / "T_А123ВС.tar";
@@ -375,18 +376,7 @@ TEST_P(AnnouncedPoint, IsSoundedAndSpokenAsTheSwitchesSay) {
   RecordingVoice voice;
   Tools().UseVoice(&voice);
   // Six rows of 10 l from 10 l: the next is the seventh point, 70 l.
-  std::string text = " 0\r\n 0\r\n 6 А123ВС\r\n 0\r\n 0\r\n 10\r\n";
-  for (int i = 0; i < 6; ++i) {
-    char row[32];
-    std::snprintf(row, sizeof row, "%05d %04d %05d\r\n", 10 * (i + 1), 100 + 40 * i,
-                  20000 - 3 * (100 + 40 * i));
-    text += row;
-  }
-  const auto path = folder.Path() / "ТАБЛИЦЫ" / "T_А123ВС.tar";
-  test::WriteFileBytes(path, test::Cp1251Text(text));
-  dialogs.Files.push_back(path.string());
-  form.PageControl1.SetActivePage(&form.TankTab.TabSheet4);
-  form.TankTab.BitBtn6.Click();  // "Продолжить тарировку"
+  ContinueTable({100, 140, 180, 220, 260, 300}, 10);
   ASSERT_EQ(form.TankAssistant.NextPointNumber(), 7);
   ASSERT_EQ(form.TankAssistant.NextVolume(), 70);
   form.TankAssistant.SetSound(c.Sound);
