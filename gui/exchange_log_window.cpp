@@ -11,10 +11,10 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "gui/shown_refresh.h"
 #include "tools/exchange_log.h"
 
 namespace lot5::gui {
@@ -165,20 +165,7 @@ ExchangeLogWindow::ExchangeLogWindow(TExchangeLog& log, QWidget* parent)
   });
   connect(save_, &QPushButton::clicked, this, [this] { log_.SaveClick(); });
 
-  timer_ = new QTimer(this);
-  timer_->setInterval(kRefreshMs);
-  connect(timer_, &QTimer::timeout, this, &ExchangeLogWindow::Refresh);
-}
-
-void ExchangeLogWindow::showEvent(QShowEvent* e) {
-  Refresh();
-  timer_->start();
-  QWidget::showEvent(e);
-}
-
-void ExchangeLogWindow::hideEvent(QHideEvent* e) {
-  timer_->stop();
-  QWidget::hideEvent(e);
+  new ShownRefresh(this, kRefreshMs, [this] { Refresh(); });
 }
 
 QStringList ExchangeLogWindow::ShownLines() const {

@@ -11,7 +11,6 @@ class QCheckBox;
 class QLabel;
 class QListView;
 class QPushButton;
-class QTimer;
 
 namespace lot5 {
 class TExchangeLog;
@@ -56,10 +55,6 @@ class ExchangeLogWindow : public QWidget {
   // Brings the view up to date with the log (the window's timer does it while shown).
   void Refresh();
 
- protected:
-  void showEvent(QShowEvent* e) override;
-  void hideEvent(QHideEvent* e) override;
-
  private:
   TExchangeLog& log_;
   ExchangeLogModel* model_;
@@ -69,7 +64,6 @@ class ExchangeLogWindow : public QWidget {
   QPushButton* clear_;
   QPushButton* save_;
   QLabel* hidden_;
-  QTimer* timer_;
 };
 
 }  // namespace lot5::gui

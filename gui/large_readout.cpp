@@ -1,10 +1,10 @@
 #include "gui/large_readout.h"
 
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "gui/level_trend.h"
+#include "gui/shown_refresh.h"
 #include "tank/assistant.h"
 
 namespace lot5::gui {
@@ -48,21 +48,8 @@ LargeReadout::LargeReadout(TTankAssistant& assistant, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   for (QLabel* l : {point_, volume_, code_, steady_, state_}) layout->addWidget(l);
   resize(900, 560);
-  timer_ = new QTimer(this);
-  timer_->setInterval(kRefreshMs);
-  connect(timer_, &QTimer::timeout, this, &LargeReadout::Refresh);
+  new ShownRefresh(this, kRefreshMs, [this] { Refresh(); });
   Refresh();
-}
-
-void LargeReadout::showEvent(QShowEvent* e) {
-  Refresh();
-  timer_->start();
-  QWidget::showEvent(e);
-}
-
-void LargeReadout::hideEvent(QHideEvent* e) {
-  timer_->stop();
-  QWidget::hideEvent(e);
 }
 
 void LargeReadout::Refresh() {

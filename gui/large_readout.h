@@ -6,7 +6,6 @@
 #include <cstdint>
 
 class QLabel;
-class QTimer;
 
 namespace lot5 {
 class TTankAssistant;
@@ -28,10 +27,6 @@ class LargeReadout : public QWidget {
   QLabel* SteadyText() const { return steady_; }
   QLabel* StateText() const { return state_; }
 
- protected:
-  void showEvent(QShowEvent* e) override;
-  void hideEvent(QHideEvent* e) override;
-
  private:
   TTankAssistant& assistant_;
   uint64_t shown_ = ~uint64_t{0};
@@ -40,7 +35,6 @@ class LargeReadout : public QWidget {
   QLabel* code_;
   QLabel* steady_;
   QLabel* state_;
-  QTimer* timer_;
 };
 
 }  // namespace lot5::gui

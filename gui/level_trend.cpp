@@ -10,11 +10,11 @@
 #include <QScatterSeries>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
 
+#include "gui/shown_refresh.h"
 #include "tank/assistant.h"
 
 namespace lot5::gui {
@@ -254,21 +254,8 @@ LevelTrendPanel::LevelTrendPanel(TTankAssistant& assistant, QWidget* parent)
     Refresh();
   });
 
-  timer_ = new QTimer(this);
-  timer_->setInterval(kRefreshMs);
-  connect(timer_, &QTimer::timeout, this, &LevelTrendPanel::Refresh);
+  new ShownRefresh(this, kRefreshMs, [this] { Refresh(); });
   Refresh();
-}
-
-void LevelTrendPanel::showEvent(QShowEvent* e) {
-  Refresh();
-  timer_->start();
-  QWidget::showEvent(e);
-}
-
-void LevelTrendPanel::hideEvent(QHideEvent* e) {
-  timer_->stop();
-  QWidget::hideEvent(e);
 }
 
 void LevelTrendPanel::Refresh() {

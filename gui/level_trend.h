@@ -17,7 +17,6 @@ class QLabel;
 class QLineSeries;
 class QScatterSeries;
 class QSpinBox;
-class QTimer;
 class QValueAxis;
 
 namespace lot5 {
@@ -74,10 +73,6 @@ class LevelTrendPanel : public QWidget {
   QSpinBox* BandBox() const { return band_; }
   QSpinBox* RiseBox() const { return rise_; }
 
- protected:
-  void showEvent(QShowEvent* e) override;
-  void hideEvent(QHideEvent* e) override;
-
  private:
   TTankAssistant& assistant_;
   uint64_t shown_ = ~uint64_t{0};
@@ -91,7 +86,6 @@ class LevelTrendPanel : public QWidget {
   QSpinBox* window_;
   QSpinBox* band_;
   QSpinBox* rise_;
-  QTimer* timer_;
 };
 
 // The steady sign's colours: green when steady, amber while the level moves; the words say the

@@ -133,32 +133,31 @@ void ReadSettings(std::string_view bytes, TSettings& settings) {
   settings.Company = ini.ReadString(kSectionTank, kKeyCompany);
   settings.CalibratedBy = ini.ReadString(kSectionTank, kKeyCalibratedBy);
   settings.Witness = ini.ReadString(kSectionTank, kKeyWitness);
-  TAssistantSettings& a = settings.Assistant;
-  const auto number = [&](const char* key) -> std::optional<int> {
-    // A key missing or holding no number leaves the default.
-    if (!ini.ReadString(kSectionAssistant, key)) return std::nullopt;
+  // A key of the program's own sections missing or holding no number leaves the default.
+  const auto number = [&](const char* section, const char* key) -> std::optional<int> {
+    if (!ini.ReadString(section, key)) return std::nullopt;
     constexpr int32_t kNone = INT32_MIN;
-    const int32_t v = ini.ReadInteger(kSectionAssistant, key, kNone);
+    const int32_t v = ini.ReadInteger(section, key, kNone);
     if (v == kNone) return std::nullopt;
     return v;
   };
-  const auto flag = [&](const char* key) -> std::optional<bool> {
-    const auto v = number(key);
+  const auto flag = [&](const char* section, const char* key) -> std::optional<bool> {
+    const auto v = number(section, key);
     if (!v || (*v != 0 && *v != 1)) return std::nullopt;
     return *v == 1;
   };
-  a.AutoAccept = flag(kKeyAutoAccept);
-  a.Sound = flag(kKeySound);
-  a.Speech = flag(kKeySpeech);
-  a.WindowS = number(kKeySteadyWindow);
-  a.Band = number(kKeySteadyBand);
-  a.RiseCodes = number(kKeyRiseCodes);
+  TAssistantSettings& a = settings.Assistant;
+  a.AutoAccept = flag(kSectionAssistant, kKeyAutoAccept);
+  a.Sound = flag(kSectionAssistant, kKeySound);
+  a.Speech = flag(kSectionAssistant, kKeySpeech);
+  a.WindowS = number(kSectionAssistant, kKeySteadyWindow);
+  a.Band = number(kSectionAssistant, kKeySteadyBand);
+  a.RiseCodes = number(kSectionAssistant, kKeyRiseCodes);
   settings.Window = ReadWindowPlacement(ini);
-  const int32_t hide = ini.ReadInteger(kSectionLog, kKeyLogHideStreamed, -1);
-  if (hide == 0 || hide == 1) settings.LogHideStreamed = hide == 1;
+  settings.LogHideStreamed = flag(kSectionLog, kKeyLogHideStreamed);
   settings.LogKeepDaysText = ini.ReadString(kSectionLog, kKeyLogKeepDays);
-  const int32_t days = ini.ReadInteger(kSectionLog, kKeyLogKeepDays, -1);
-  if (days >= 1 && days <= kDailyLogKeepDaysMax) settings.LogKeepDays = days;
+  const auto days = number(kSectionLog, kKeyLogKeepDays);
+  if (days && *days >= 1 && *days <= kDailyLogKeepDaysMax) settings.LogKeepDays = *days;
 }
 
 void TApp::SaveSettings() {

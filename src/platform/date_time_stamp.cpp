@@ -11,4 +11,10 @@ std::string DateTimeStamp(const LocalDate& d, const LocalTime& t) {
   return stamp;
 }
 
+std::string ClockTimeText(const LocalTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.Hour, t.Minute, t.Second);
+  return text;
+}
+
 }  // namespace lot5

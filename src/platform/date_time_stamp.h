@@ -8,5 +8,7 @@
 namespace lot5 {
 
 std::string DateTimeStamp(const LocalDate& d, const LocalTime& t);
+// The time of day as a fitter reads it: "HH:MM:SS".
+std::string ClockTimeText(const LocalTime& t);
 
 }  // namespace lot5

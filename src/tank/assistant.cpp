@@ -183,12 +183,19 @@ void TTankAssistant::TableChanged() {
   const TTankTable& t = d_.Model.Table;
   std::vector<TTankPoint> rows;
   for (int i = 0; i < t.PointCount; ++i) rows.push_back(t.Point(i));
+  // The same reading (code and frequency) in row i of both, and also the same volume.
+  const auto sameReading = [&](size_t i) {
+    return rows[i].LevelCode == rows_[i].LevelCode && rows[i].Frequency == rows_[i].Frequency;
+  };
   const auto samePrefix = [&](size_t n) {
     for (size_t i = 0; i < n; ++i) {
-      const TTankPoint &a = rows[i], &b = rows_[i];
-      if (a.Volume != b.Volume || a.LevelCode != b.LevelCode || a.Frequency != b.Frequency) {
-        return false;
-      }
+      if (!sameReading(i) || rows[i].Volume != rows_[i].Volume) return false;
+    }
+    return true;
+  };
+  const auto sameReadings = [&] {
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (!sameReading(i)) return false;
     }
     return true;
   };
@@ -211,15 +218,7 @@ void TTankAssistant::TableChanged() {
     reference_ = rows.empty() ? 0 : std::max(rows.back().LevelCode, current);
     pourSeen_ = false;
     changedMs_ = now;
-  } else if (rows.size() == rows_.size() && !rows.empty() && [&] {
-               for (size_t i = 0; i < rows.size(); ++i) {
-                 if (rows[i].LevelCode != rows_[i].LevelCode ||
-                     rows[i].Frequency != rows_[i].Frequency) {
-                   return false;
-                 }
-               }
-               return true;
-             }()) {
+  } else if (rows.size() == rows_.size() && !rows.empty() && sameReadings()) {
     // A volume edited: the points stay what they were.
     for (TTakenPoint& p : taken_) p.Volume = rows[p.Row].Volume;
   } else {

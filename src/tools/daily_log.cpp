@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/date_time_stamp.h"
 #include "text/file_write.h"
 
 namespace lot5 {
@@ -21,12 +22,6 @@ bool SameDay(const LocalDate& a, const LocalDate& b) {
 std::string DateText(const LocalDate& d) {
   char s[16];
   std::snprintf(s, sizeof s, "%02d.%02d.%04d", d.Day, d.Month, d.Year);
-  return s;
-}
-
-std::string TimeText(const LocalTime& t) {
-  char s[16];
-  std::snprintf(s, sizeof s, "%02d:%02d:%02d", t.Hour, t.Minute, t.Second);
   return s;
 }
 
@@ -95,7 +90,7 @@ void TDailyLogFile::Add(const std::string& line, bool streamedReading) {
   if (sessionHeaderDue_) {
     // Sessions of one day follow each other in its file.
     pending_ += (startedHere_ ? "----- продолжение работы: " : "----- запуск программы: ") +
-                DateText(day_) + " " + TimeText(clock_.TimeOfDay()) + " -----\n";
+                DateText(day_) + " " + ClockTimeText(clock_.TimeOfDay()) + " -----\n";
     sessionHeaderDue_ = false;
     startedHere_ = true;
   }

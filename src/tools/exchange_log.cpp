@@ -5,8 +5,8 @@
 
 #include "platform/date_time_stamp.h"
 #include "text/file_write.h"
-#include "tools/daily_log.h"
 #include "text/work_file_name.h"
+#include "tools/daily_log.h"
 
 namespace lot5 {
 
@@ -149,9 +149,13 @@ void TExchangeLog::Event(const std::string& text) {
   Add(std::move(entry));
 }
 
-void TExchangeLog::Add(TLogEntry e, bool streamed) {
+void TExchangeLog::Stamp(TLogEntry& e) const {
   e.Ms = d_.Clock.SteadyMs() - startMs_;
   e.TimeOfDayMs = static_cast<int32_t>(d_.Clock.TimeOfDayMs());
+}
+
+void TExchangeLog::Add(TLogEntry e, bool streamed) {
+  Stamp(e);
   // The day's file keeps everything, whatever the window pauses or clears.
   if (daily_) {
     FileHiddenCount();
@@ -183,8 +187,7 @@ void TExchangeLog::FileHiddenCount() {
   if (!daily_ || hiddenUnfiled_ == 0) return;
   // Where the readings ran, without a line for each.
   TLogEntry count;
-  count.Ms = d_.Clock.SteadyMs() - startMs_;
-  count.TimeOfDayMs = static_cast<int32_t>(d_.Clock.TimeOfDayMs());
+  Stamp(count);
   count.Data = "скрыто показаний потока: " + std::to_string(hiddenUnfiled_);
   hiddenUnfiled_ = 0;
   daily_->Add(LogLine(count), true);

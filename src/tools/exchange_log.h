@@ -119,6 +119,8 @@ class TExchangeLog : public ILinkEvents {
   const TDailyLogFile* DailyFile() const { return daily_.get(); }
 
  private:
+  // The entry's times: since the log's start and of the day.
+  void Stamp(TLogEntry& e) const;
   void Add(TLogEntry e, bool streamed = false);
   // The readings hidden since the day's file's last line, as one line there.
   void FileHiddenCount();

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/date_time_stamp.h"
+
 namespace lot5 {
 
 std::string PointSavedText(const std::string& fileName, int32_t volume, int32_t levelCode,
@@ -34,10 +36,7 @@ std::string TimeLeftText(int64_t ms) {
 }
 
 void TOutcomes::Tell(const std::string& what) {
-  const LocalTime t = clock_.TimeOfDay();
-  char stamp[16];
-  std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d", t.Hour, t.Minute, t.Second);
-  const std::string text = what + ", " + stamp;
+  const std::string text = what + ", " + ClockTimeText(clock_.TimeOfDay());
   history_.push_back(text);
   if (history_.size() > kHistory) history_.pop_front();
   Show(text, false, {});
